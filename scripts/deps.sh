@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs what a fresh Debian machine lacks for building and testing.
+# Usage: scripts/deps.sh [base|bench|windows|fuzz]...
+set -euo pipefail
+
+need=()
+want() { dpkg -s "$1" >/dev/null 2>&1 || need+=("$1"); }
+
+for group in "${@:-base}"; do
+  case "$group" in
+    base)
+      for p in build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev libpng-dev \
+               nlohmann-json3-dev libcli11-dev valgrind clang; do want "$p"; done ;;
+    bench)
+      for p in libbenchmark-dev libyuv-dev libopencv-dev; do want "$p"; done ;;
+    windows)
+      for p in g++-mingw-w64-x86-64-posix wine64 wine; do want "$p"; done ;;
+    fuzz)
+      for p in clang libclang-rt-14-dev; do want "$p"; done ;;
+    *) echo "deps.sh: unknown group $group" >&2; exit 2 ;;
+  esac
+done
+
+if ((${#need[@]})); then
+  echo "Installing: ${need[*]}"
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${need[@]}"
+fi

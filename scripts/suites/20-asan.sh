@@ -1,0 +1,6 @@
+# The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+cmake --preset asan >/dev/null
+cmake --build --preset asan -j "${TB_JOBS:-4}"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --preset asan -j "${TB_JOBS:-4}"

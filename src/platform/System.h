@@ -1,0 +1,31 @@
+// Small system services: sleeping, the current directory, the active window
+// and the wall clock with the local time zone.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace tb::platform {
+
+void SleepMilliseconds(uint32_t milliseconds);
+// The process's current directory; false when it cannot be read or does not fit.
+bool GetCurrentDirectoryText(char *buffer, size_t size);
+// The active window of the calling thread (null where there is none).
+void *GetActiveWindowHandle();
+
+struct WallClockTime {
+  int64_t seconds;      // since 1970
+  uint16_t millitm;     // milliseconds
+  int16_t timezone;     // local offset in minutes west of UTC
+  int16_t dstflag;      // daylight saving time in effect
+};
+WallClockTime NowWithTimeZone();
+
+// Path separator used between the SDK directory and its file name.
+#if defined(_WIN32)
+constexpr const char *kSdkFileSuffix = "\\TBCAMSDK_X64.dll";
+#else
+constexpr const char *kSdkFileSuffix = "/libTBCAMSDK_X64.so";
+#endif
+
+}  // namespace tb::platform

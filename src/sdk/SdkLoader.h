@@ -1,0 +1,32 @@
+// Finding, loading and releasing the camera SDK, and the module's language.
+#pragma once
+
+#include <cstdint>
+
+extern int32_t gbSdkReady;         // 1 once the SDK is loaded, bound and initialised
+extern void *ghSdkModule;          // the loaded SDK library; null when not loaded
+extern int32_t giLoadMsgLanguage;  // language of the load-failure message only
+extern int32_t giLanguage;         // 0 English, 1 Simplified Chinese, 2 Traditional Chinese
+
+constexpr int32_t kLanguageEnglish = 0;
+constexpr int32_t kLanguageSimplifiedChinese = 1;
+constexpr int32_t kLanguageTraditionalChinese = 2;
+
+// Registry layout.
+constexpr const char *kRegCompanyKey = "Software\\Industry Camera";
+constexpr const char *kRegCompanyValue = "Company";
+constexpr const char *kRegSdkKeyFormat = "Software\\%s\\Settings_X64";
+constexpr const char *kRegSettingsKeyFormat = "Software\\%s\\Settings";
+constexpr const char *kRegLanguageValue = "Language";
+constexpr const char *kRegSdkPathValue = "SdkPath";
+
+constexpr int32_t kSdkLoadOk = 0;
+constexpr int32_t kSdkLoadNoCompany = -5;
+constexpr int32_t kSdkLoadFailed = -1;
+
+// Locates, loads and binds the SDK: 0, -5 (no company name) or -1 (not loaded).
+int32_t LoadCameraSdk();
+// 0, 1 or 2 from the "Settings" key's "Language" value; 0 on any failure.
+int32_t ReadLanguageIndex();
+// Unloads the SDK if it is loaded; returns 0.
+int32_t FreeCameraSdk();

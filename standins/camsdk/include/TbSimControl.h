@@ -1,0 +1,82 @@
+// Control and inspection API of the simulated camera SDK, for tests and tools.
+// These are extra exports of libTBCAMSDK_X64.so / TBCAMSDK_X64.dll, beside the
+// SDK operations; a real SDK has none of them.
+//
+// Call log: one entry per SDK operation call, in order, written as
+//   Name(arg,arg,...)
+// with the camera handle first for per-camera operations and only the input
+// arguments (output places are left out). Integers in decimal, floating-point
+// values with "%g", texts in double quotes, null pointers as null and other
+// input pointers as ptr. Record inputs are shown by their members in braces:
+//   TbImageResolution: {index,sum,avr,skip,resample,hoff,voff,wfov,hfov,w,h,zoomw,zoomh}
+// e.g. "CameraSetRotate(1,1)", "CameraSetMirror(1,0,1)",
+//      "CameraSetIspOutFormat(1,17301505)", "CameraGetGain(1)",
+//      "CameraGetImageBuffer(1,1000)", "CameraSetDenoise3DParams(1,1,5,null)".
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "sdk/TbSdkTypes.h"
+
+#if defined(_WIN32)
+#if defined(TBSIM_BUILDING)
+#define TBSIM_API __declspec(dllexport)
+#else
+#define TBSIM_API __declspec(dllimport)
+#endif
+#else
+#define TBSIM_API __attribute__((visibility("default")))
+#endif
+
+struct TbSimFrameStats {
+  uint64_t made;       // frames the producer made
+  uint64_t delivered;  // frames handed out by CameraGetImageBuffer
+  uint64_t dropped;    // frames dropped because the ring was full, or cleared
+};
+
+extern "C" {
+// Closes every camera, stops every producer, reloads the camera set (the file
+// named by TBCAMSIM_CONFIG, else the two built-in cameras), clears the call
+// log, the faults and the statistics. Returns 0, or non-zero with
+// TbSimLastError() when the configuration is malformed (then no cameras).
+TBSIM_API int32_t TbSimReset(void);
+// Replaces the camera set from JSON text or a file; 0 or non-zero (see above).
+TBSIM_API int32_t TbSimLoadConfigText(const char *json);
+TBSIM_API int32_t TbSimLoadConfigFile(const char *path);
+TBSIM_API const char *TbSimLastError(void);
+TBSIM_API int32_t TbSimCameraCount(void);
+// Index in the camera set of an open SDK handle; -1 when none.
+TBSIM_API int32_t TbSimCameraIndexOfHandle(int32_t handle);
+
+TBSIM_API void TbSimSetCallLogEnabled(int32_t enabled);  // on by default
+TBSIM_API void TbSimClearCallLog(void);
+TBSIM_API int32_t TbSimCallLogCount(void);
+// Copies entry `index` (terminated, cut to size); returns its full length or -1.
+TBSIM_API int32_t TbSimCallLogEntry(int32_t index, char *buffer, int32_t size);
+
+// One hardware trigger pulse on a camera in trigger mode 2.
+TBSIM_API int32_t TbSimHardwareTrigger(int32_t camera_index);
+TBSIM_API int32_t TbSimSetInputLine(int32_t camera_index, int32_t line, uint32_t state);
+
+// Fault switches; camera_index -1 addresses the whole SDK. Names:
+//   "enumerate_fails" (-1)    CameraEnumerateDevice fails when value != 0
+//   "init_fails"              CameraInit of that camera fails
+//   "busy"                    CameraInit of that camera reports the camera busy
+//   "no_frames"               frames stop: every grab times out
+//   "disconnect_after"        the camera disconnects after `value` frames
+//   "late_ms"                 every frame arrives `value` ms late
+//   "head_width", "head_height"  the frame head reports this size (test of bad heads)
+//   "zero_delay"              frames are made as fast as they are taken (benchmarks)
+// Returns 0, or non-zero for an unknown name or camera.
+TBSIM_API int32_t TbSimSetFault(int32_t camera_index, const char *fault, int64_t value);
+// Makes one SDK operation return `status` (0 clears it) for every camera.
+TBSIM_API int32_t TbSimFailOperation(const char *operation, int32_t status);
+
+TBSIM_API int32_t TbSimGetFrameStats(int32_t camera_index, TbSimFrameStats *stats);
+// Copy of the last output CameraImageProcess wrote for an open handle, and its head.
+TBSIM_API int32_t TbSimGetLastProcessed(int32_t handle, uint8_t *out, size_t capacity, size_t *size,
+                                        TbFrameHead *head);
+// Number of times the settings page of a camera was created / shown.
+TBSIM_API int32_t TbSimSettingPageRequests(int32_t camera_index);
+}

@@ -1,0 +1,203 @@
+// The stand-in host's C++ API beside the host services: inspection and fault
+// injection for tests, and a driver that plays the host the way HALCON plays it
+// with an interface module (load, register, open, grab, parameters, close).
+// Tools and tests drive the module only through this API.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/HalconServices.h"
+
+namespace halcon {
+
+// ---------------------------------------------------------------- inspection
+
+struct AllocationRecord {
+  const void *pointer;
+  size_t size;
+  std::string file;  // "" for the plain forms
+  int32_t line;      // memory-check line; 0 for the plain forms
+};
+
+// Everything the host tracks, cleared: logs, fault switches, overrides,
+// counters, variable 64 back to 1. Live allocations are kept (and still counted).
+HALCON_API void ResetHostState();
+
+// Module allocations (HXAlloc / HXAllocMemCheck) not yet freed.
+HALCON_API size_t LiveAllocationCount();
+HALCON_API size_t LiveAllocationBytes();
+HALCON_API size_t PeakAllocationBytes();
+HALCON_API std::vector<AllocationRecord> LiveAllocations();
+HALCON_API uint64_t AllocationCalls();  // successful or not, since reset
+HALCON_API uint64_t FreeCalls();
+
+// Fault injection: the n-th call from now (1 = the next) fails with `error`;
+// 0 switches it off.
+HALCON_API void FailAllocation(uint64_t nth, Herror error = 6001);
+HALCON_API void FailFree(uint64_t nth, Herror error = 6002);
+HALCON_API void FailNewImage(uint64_t nth, Herror error = 6001);
+// The n-th HAccessGlVar call from now fails.
+HALCON_API void FailGlVarAccess(uint64_t nth, Herror error = 1301);
+// Allocations larger than this fail with 6001 (0: no limit).
+HALCON_API void SetAllocationLimit(size_t bytes);
+
+HALCON_API void SetTraceMemory(bool on);  // HTraceMemory
+HALCON_API void SetDoLowError(bool on);   // HDoLowError
+HALCON_API void SetSpySwitch(bool on);    // IOGetSpyProcCallSwitch
+
+struct SpyRecord {
+  std::string text;
+  int32_t line;
+  std::string file;
+};
+HALCON_API std::vector<SpyRecord> SpyLog();
+
+struct ProcessErrRecord {
+  std::string text;
+  Herror err;
+  int32_t line;
+  std::string file;
+};
+HALCON_API std::vector<ProcessErrRecord> ProcessErrLog();
+// What HProcessErr answers (default: the error it was given).
+HALCON_API void SetProcessErrAnswer(std::optional<Herror> answer);
+
+HALCON_API std::vector<std::string> PrintedErrorMessages();  // IOPrintErrorMessage
+
+// Global variable 64 (cleared-pixels switch of HNewImage), 1 by default.
+HALCON_API int32_t GlobalVar64();
+HALCON_API void SetGlobalVar64(int32_t value);
+HALCON_API bool ImageCreatedWhileVar64Zero();
+HALCON_API uint64_t ImagesCreated();
+
+// HGVGet_CPUCache answers this instead of the machine's figure.
+HALCON_API void SetCpuCacheOverride(std::optional<int64_t> value);
+
+// -------------------------------------------------------------------- values
+
+struct Value {
+  int32_t type = LONG_PAR;  // LONG_PAR, DOUBLE_PAR or STRING_PAR
+  int64_t l = 0;
+  double d = 0.0;
+  std::string s;
+
+  static Value Int(int64_t v);
+  static Value Real(double v);
+  static Value Str(std::string v);
+  static Value FromHcpar(const Hcpar &par);  // copies a text
+  std::string ToString() const;              // 1000, 0.5, "Gray"
+  bool operator==(const Value &other) const;
+};
+
+// A host image copied out of the host's record.
+struct Image {
+  int32_t kind = 0;  // BYTE_IMAGE or UINT2_IMAGE
+  int32_t width = 0;
+  int32_t height = 0;
+  uint8_t num_bits = 0;
+  std::vector<uint8_t> bytes;  // rows packed, first row first
+};
+
+// -------------------------------------------------------------------- driver
+
+// Open parameters; unset fields take the class record's defaults block.
+struct OpenOptions {
+  std::optional<int32_t> horizontal_resolution, vertical_resolution, image_width, image_height, start_row,
+      start_col, field, bits_per_channel, port, line_in;
+  std::optional<std::string> color_space, camera_type, device;
+  std::optional<float> gain;
+  std::optional<bool> external_trigger;
+  // Generic parameters; HALCON passes the single integer -1 when none are given.
+  std::vector<Value> generic{Value::Int(-1)};
+};
+
+// Status the driver answers when the open request gives no slot.
+constexpr Herror kOpenRequestRefused = -1;
+
+class Handle;
+
+// A loaded interface module.
+class HALCON_API Module {
+ public:
+  // Loads the module by path; null with *error set when it does not load or
+  // has no FGInit.
+  static std::unique_ptr<Module> Load(const std::string &path, std::string *error);
+  ~Module();  // unloads the library
+  Module(const Module &) = delete;
+  Module &operator=(const Module &) = delete;
+
+  // FGInit with the module's class record (zeroed before the first call).
+  Herror Init();
+  AcqClass &Class();
+  Hproc_handle Proc() const;
+  void *Library() const;
+
+  // Information query; the value array is copied and released to the host.
+  Herror Info(int32_t query, std::string *text, std::vector<Value> *values);
+  // Raw form: the caller gets the module's array and frees it with ReleaseInfoValues.
+  Herror InfoRaw(int32_t query, const char **text, Hcpar **values, int32_t *num_values);
+  void ReleaseInfoValues(Hcpar *values);
+
+  // Opens a handle: makes an AcqInstance with fgclass, fills the open
+  // parameters, calls the open request, stores the record into the returned
+  // cell and calls open. Null on failure with *status the module's code (or
+  // kOpenRequestRefused).
+  std::unique_ptr<Handle> Open(const OpenOptions &options, Herror *status);
+  // As Open, from a raw parameter block and generic list (used as given).
+  std::unique_ptr<Handle> OpenRaw(const AcqOpenParams &params, const Hcpar *generic, int32_t num_generic,
+                                  Herror *status);
+
+ private:
+  Module();
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  friend class Handle;
+};
+
+// One open handle. Destroying it closes it when it is still open.
+class HALCON_API Handle {
+ public:
+  ~Handle();
+  Handle(const Handle &) = delete;
+  Handle &operator=(const Handle &) = delete;
+
+  Herror Close();
+  bool IsOpen() const;
+
+  // Grab into copied images (the host's pixel memory is released again).
+  Herror Grab(std::vector<Image> *images);
+  Herror GrabStart(double max_delay);
+  Herror GrabAsync(double max_delay, std::vector<Image> *images);
+  // Raw forms: images[0..2] stay the host's until ReleaseImages.
+  Herror GrabRaw(AcqImage *images, int32_t *num_images);
+  Herror GrabAsyncRaw(double max_delay, AcqImage *images, int32_t *num_images);
+  void ReleaseImages(AcqImage *images, int32_t num_images);
+  Herror GrabData();
+  Herror GrabDataAsync(double max_delay);
+
+  Herror SetParam(const std::string &name, const Value &value);
+  Herror SetParamRaw(const char *name, Hcpar *value);
+  Herror GetParam(const std::string &name, std::vector<Value> *values);
+  // values must hold at least 8 records.
+  Herror GetParamRaw(const char *name, Hcpar *values, int32_t *num_values);
+
+  Herror SetLut(int32_t *red, int32_t *green, int32_t *blue, int32_t num);
+  Herror GetLut(int32_t *num);
+  Herror Reserved1();
+  Herror Reserved2();
+
+  AcqInstance &Instance();  // the host record handed to the module
+
+ private:
+  Handle(Module &module);
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  friend class Module;
+};
+
+}  // namespace halcon

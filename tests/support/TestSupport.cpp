@@ -1,0 +1,183 @@
+#include "TestSupport.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#if defined(_WIN32)
+#include <io.h>
+#define TB_DUP _dup
+#define TB_DUP2 _dup2
+#define TB_CLOSE _close
+#define TB_FILENO _fileno
+#else
+#include <unistd.h>
+#define TB_DUP dup
+#define TB_DUP2 dup2
+#define TB_CLOSE close
+#define TB_FILENO fileno
+#endif
+
+namespace fs = std::filesystem;
+
+namespace tbtest {
+
+std::string ModulePath() { return TB_MODULE_PATH; }
+std::string SdkDir() { return TB_SDK_DIR; }
+std::string BinDir() { return TB_BIN_DIR; }
+std::string SourceDir() { return TB_SOURCE_DIR; }
+
+std::string MakeTempDir(const std::string &tag) {
+  static int counter = 0;
+  const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = tag;
+  if (info) name += std::string("-") + info->test_suite_name() + "-" + info->name();
+  for (char &c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-') c = '_';
+  fs::path dir = fs::temp_directory_path() / "tbtest";
+#if defined(_WIN32)
+  dir /= name + "-" + std::to_string(++counter);
+#else
+  dir /= name + "-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
+#endif
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir.string();
+}
+
+void SetEnv(const std::string &name, const std::optional<std::string> &value) {
+#if defined(_WIN32)
+  _putenv_s(name.c_str(), value ? value->c_str() : "");
+#else
+  if (value)
+    setenv(name.c_str(), value->c_str(), 1);
+  else
+    unsetenv(name.c_str());
+#endif
+}
+
+static std::string Escape(const std::string &text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\\' || c == '"') out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+std::string RegistryText(const RegistrySpec &spec) {
+  std::ostringstream out;
+  out << "Windows Registry Editor Version 5.00\r\n\r\n";
+  out << "[HKEY_LOCAL_MACHINE\\Software\\Industry Camera]\r\n";
+  if (spec.company) out << "\"Company\"=\"" << Escape(*spec.company) << "\"\r\n";
+  out << "\r\n";
+  const std::string company = spec.company ? *spec.company : "Talbrix";
+  if (spec.sdk_key) {
+    out << "[HKEY_LOCAL_MACHINE\\Software\\" << company << "\\Settings_X64]\r\n";
+    if (spec.sdk_path) out << "\"SdkPath\"=\"" << Escape(*spec.sdk_path) << "\"\r\n";
+    if (spec.load_language) out << "\"Language\"=\"" << Escape(*spec.load_language) << "\"\r\n";
+    out << "\r\n";
+  }
+  if (spec.settings_key) {
+    out << "[HKEY_LOCAL_MACHINE\\Software\\" << company << "\\Settings]\r\n";
+    if (spec.language) out << "\"Language\"=\"" << Escape(*spec.language) << "\"\r\n";
+    out << "\r\n";
+  }
+  return out.str();
+}
+
+std::string InstallRegistry(const RegistrySpec &spec) {
+  const std::string path = (fs::path(MakeTempDir("reg")) / "registry.reg").string();
+  std::ofstream(path, std::ios::binary) << RegistryText(spec);
+  SetEnv("TALBRIX_REGISTRY", path);
+  return path;
+}
+
+std::unique_ptr<halcon::Module> LoadFreshModule(std::string *error) {
+  const fs::path source(ModulePath());
+  const fs::path copy = fs::path(MakeTempDir("module")) / source.filename();
+  fs::copy_file(source, copy, fs::copy_options::overwrite_existing);
+  std::string message;
+  auto module = halcon::Module::Load(copy.string(), &message);
+  if (error) *error = message;
+  return module;
+}
+
+std::vector<std::string> SimCallLog() {
+  std::vector<std::string> entries;
+  const int32_t count = TbSimCallLogCount();
+  for (int32_t i = 0; i < count; ++i) {
+    char buffer[512];
+    const int32_t length = TbSimCallLogEntry(i, buffer, sizeof buffer);
+    if (length < 0) break;
+    std::string entry(buffer);
+    if (length >= static_cast<int32_t>(sizeof buffer)) {
+      std::vector<char> big(static_cast<size_t>(length) + 1);
+      TbSimCallLogEntry(i, big.data(), length + 1);
+      entry = big.data();
+    }
+    entries.push_back(entry);
+  }
+  return entries;
+}
+
+void ClearSimCallLog() { TbSimClearCallLog(); }
+
+std::vector<std::string> SimCalls(const std::string &prefix) {
+  std::vector<std::string> matching;
+  for (const std::string &entry : SimCallLog())
+    if (entry.compare(0, prefix.size(), prefix) == 0) matching.push_back(entry);
+  return matching;
+}
+
+StderrCapture::StderrCapture() {
+  std::fflush(stderr);
+  path_ = (fs::path(MakeTempDir("stderr")) / "stderr.txt").string();
+  saved_fd_ = TB_DUP(TB_FILENO(stderr));
+  if (!std::freopen(path_.c_str(), "w", stderr)) saved_fd_ = -1;
+}
+
+StderrCapture::~StderrCapture() { Finish(); }
+
+std::string StderrCapture::Finish() {
+  if (finished_) return {};
+  finished_ = true;
+  std::fflush(stderr);
+  if (saved_fd_ >= 0) {
+    TB_DUP2(saved_fd_, TB_FILENO(stderr));
+    TB_CLOSE(saved_fd_);
+  }
+  std::ifstream in(path_, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void ModuleTest::SetUp() {
+  SetEnv("TBCAMSIM_CONFIG", std::nullopt);
+  InstallRegistry(RegistrySpec{});
+  ASSERT_EQ(TbSimReset(), 0) << TbSimLastError();
+  halcon::ResetHostState();
+  std::string error;
+  module_ = LoadFreshModule(&error);
+  ASSERT_TRUE(module_) << error;
+  ASSERT_EQ(module_->Init(), 2);
+  ClearSimCallLog();
+}
+
+void ModuleTest::TearDown() {
+  // Handles close themselves; the module copy stays loaded (it pins itself).
+  module_.reset();
+}
+
+std::unique_ptr<halcon::Handle> ModuleTest::OpenOrFail(const halcon::OpenOptions &options) {
+  Herror status = 0;
+  auto handle = module_->Open(options, &status);
+  EXPECT_TRUE(handle) << "open failed with " << status;
+  return handle;
+}
+
+}  // namespace tbtest
