@@ -114,8 +114,18 @@ struct Avx2Rows {
         _mm_prefetch(reinterpret_cast<const char *>(src + 3 * x + kPrefetchBytes), _MM_HINT_T0);
         _mm_prefetch(reinterpret_cast<const char *>(src + 3 * x + kPrefetchBytes + 64), _MM_HINT_T0);
         _mm_prefetch(reinterpret_cast<const char *>(src + 3 * x + kPrefetchBytes + 128), _MM_HINT_T0);
-        step(x, true, nt_green, nt_blue);
-        step(x + kPixelsPerStep, true, nt_green, nt_blue);
+        // Both halves first, then each plane's cache line in two adjacent stores.
+        const Pixels32 p0 = Load32Pixels(src + 3 * x);
+        const Pixels32 p1 = Load32Pixels(src + 3 * x + 3 * kPixelsPerStep);
+        const __m256i r0 = Colour(p0, k, kRedByte), r1 = Colour(p1, k, kRedByte);
+        const __m256i g0 = Colour(p0, k, kGreenByte), g1 = Colour(p1, k, kGreenByte);
+        const __m256i b0 = Colour(p0, k, kBlueByte), b1 = Colour(p1, k, kBlueByte);
+        StoreNt(red + x, r0);
+        StoreNt(red + x + kPixelsPerStep, r1);
+        Store(green + x, g0, nt_green);
+        Store(green + x + kPixelsPerStep, g1, nt_green);
+        Store(blue + x, b0, nt_blue);
+        Store(blue + x + kPixelsPerStep, b1, nt_blue);
       }
     }
     for (; x + kPixelsPerStep <= width; x += kPixelsPerStep) step(x, false, false, false);
