@@ -97,7 +97,7 @@ HALCON_API void SetCpuCacheOverride(std::optional<int64_t> value);
 
 // -------------------------------------------------------------------- values
 
-struct Value {
+struct HALCON_API Value {
   int32_t type = LONG_PAR;  // LONG_PAR, DOUBLE_PAR or STRING_PAR
   int64_t l = 0;
   double d = 0.0;
