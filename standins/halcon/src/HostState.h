@@ -71,6 +71,7 @@ struct HostState {
   size_t pool_bytes = 0;
 
   std::optional<int64_t> cpu_cache_override;
+  FaultSwitch fail_defaults;
 };
 
 HostState &State();
