@@ -13,6 +13,7 @@
 #include "tbacq/Script.h"
 #include "tbacq/Session.h"
 #include "tbacq/ToolError.h"
+#include "tbacq/Values.h"
 
 namespace {
 
@@ -66,8 +67,12 @@ void AddOpenOptions(CLI::App *command, OpenArgs &args) {
       ->group(group);
   command->add_option("--height", args.height, "Image height (0: the sensor's, less twice the start row)")
       ->group(group);
-  command->add_option("--generic", args.generic, "A generic open parameter (a string); repeatable")->group(group);
-  command->add_option("--open", args.open, "Any open parameter as KEY=VALUE; repeatable")->group(group);
+  command->add_option("--generic", args.generic, "A generic open parameter (a string); repeatable")
+      ->allow_extra_args(false)
+      ->group(group);
+  command->add_option("--open", args.open, "Any open parameter as KEY=VALUE; repeatable")
+      ->allow_extra_args(false)
+      ->group(group);
 }
 
 // The command word of the command line, skipping global options.
@@ -84,6 +89,15 @@ std::string CommandWord(int argc, char **argv) {
   return {};
 }
 
+uint64_t WholeNumber(const std::string &what, const std::string &text, uint64_t least, uint64_t most) {
+  const halcon::Value value = tbacq::ParseValue(text, tbacq::ValueType::kAuto, what);
+  if (value.type != LONG_PAR || value.l < static_cast<int64_t>(least) || static_cast<uint64_t>(value.l) > most)
+    throw tbacq::ToolError(what, "expected a whole number from " + std::to_string(least) + " to " +
+                                     std::to_string(most) + ", got '" + text + "'",
+                           kExitUsage);
+  return static_cast<uint64_t>(value.l);
+}
+
 int Fail(const tbacq::ToolError &error) {
   std::cerr << "tbacq: " << error.what() << "\n";
   return error.exit_code();
@@ -97,7 +111,7 @@ int main(int argc, char **argv) {
   app.fallthrough();
   app.set_version_flag("--version", std::string("tbacq ") + TBACQ_VERSION);
   app.footer("Errors name the failing step and the module's code with its meaning; the exit code is 1 when the "
-             "module, a camera or a file refused, 2 for wrong input. See docs/tbacq.md.");
+             "module, a camera or a file refused, 2 for wrong input. See docs/tbacq.md.\n");
 
   tbacq::GlobalOptions global;
   app.add_option("--module", global.module_path, "Interface module (default: the one beside tbacq)");
@@ -137,16 +151,16 @@ int main(int argc, char **argv) {
 
   tbacq::GrabPlan plan;
   std::vector<std::string> settings;
-  int64_t timeout_ms = 0;
+  std::string count_text, every_text, timeout_text;
   CLI::App *grab = app.add_subcommand("grab", "Grab frames, optionally saving them as PNG files");
   AddOpenOptions(grab, open_args);
-  grab->add_option("--set", settings, "NAME=VALUE set before grabbing; repeatable (\"quotes\" make a string)");
-  grab->add_option("-n,--count", plan.count, "Number of grabs")->capture_default_str()->check(CLI::PositiveNumber);
+  grab->add_option("--set", settings, "NAME=VALUE set before grabbing; repeatable (\"quotes\" make a string)")
+      ->allow_extra_args(false);
+  grab->add_option("-n,--count", count_text, "Number of grabs (default 1)");
   grab->add_flag("--async", plan.async, "Grab start, then asynchronous grabs");
-  CLI::Option *timeout_option = grab->add_option("--timeout", timeout_ms, "Grab timeout in milliseconds")
-                                    ->check(CLI::Range(int64_t{1}, int64_t{INT32_MAX}));
+  grab->add_option("--timeout", timeout_text, "Grab timeout in milliseconds (default: the module's, 1000)");
   grab->add_option("-o,--out", plan.out_dir, "Folder for the PNG files (created when missing)");
-  grab->add_option("--every", plan.every, "Save every K-th frame")->capture_default_str()->check(CLI::PositiveNumber);
+  grab->add_option("--every", every_text, "Save every K-th frame (default 1)");
 
   std::string script_file;
   CLI::App *script = app.add_subcommand("script", "Run a session from a file ('-' reads standard input)");
@@ -166,7 +180,10 @@ int main(int argc, char **argv) {
   }
 
   try {
-    if (*timeout_option) plan.timeout_ms = timeout_ms;
+    if (!count_text.empty()) plan.count = WholeNumber("grab --count", count_text, 1, UINT32_MAX);
+    if (!every_text.empty()) plan.every = WholeNumber("grab --every", every_text, 1, UINT32_MAX);
+    if (!timeout_text.empty())
+      plan.timeout_ms = static_cast<int64_t>(WholeNumber("grab --timeout", timeout_text, 1, INT32_MAX));
     // Check what can be checked before the module is loaded.
     tbacq::OpenSpec spec;
     if (*params || *get || *set || *grab) spec = open_args.Spec();
