@@ -2,9 +2,18 @@
 // lines, failed frees, a handle without camera or board, and a board shared
 // by two slots.
 #include <algorithm>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "OpenTestSupport.h"
+#include "sdk/TbSdkOperations.h"
+
+// The simulated SDK's own exports, called here behind the module's back.
+extern "C" {
+TbStatus CameraEnumerateDevice(TbDeviceInfo *list, int32_t *count);
+TbStatus CameraInit(TbDeviceInfo *device, int32_t param_load_mode, int32_t team, TbCameraHandle *handle);
+}
 
 namespace opentest {
 namespace {
@@ -107,7 +116,9 @@ TEST_F(CloseTest, EachFailedFreeKeepsTheSlotTakenUntilCloseSucceeds) {
     EXPECT_EQ(halcon::LiveAllocationCount(), 0u);
     EXPECT_EQ(NextSlot(), 0);
     // The driver's own close finds the record closed already.
-    if (handle->IsOpen()) EXPECT_EQ(handle->Close(), 2);
+    if (handle->IsOpen()) {
+      EXPECT_EQ(handle->Close(), 2);
+    }
   }
 }
 

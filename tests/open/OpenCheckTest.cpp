@@ -155,6 +155,45 @@ TEST_F(OpenCheckTest, ExternalTriggerNeedsMoreThanTwoTriggerModes) {
   EXPECT_TRUE(triggered);
 }
 
+TEST_F(OpenCheckTest, MessagesAreShownInTheModulesLanguage) {
+  struct Case {
+    const char *language;
+    const char *message71;
+    const char *message72;
+  };
+  const std::vector<Case> cases = {
+      {"Chinese", "当前相机不支持外触发模式\n", "位深度设置错误!RGB24模式下，每个通道的位深度只能是8\n"},
+      {"TradChinese", "當前相機不支持外觸發模式\n", "位深度設置錯誤!RGB24模式下，每個通道的位深度只能是8\n"},
+      {"English", kMessage71, kMessage72},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.language);
+    tbtest::RegistrySpec registry;
+    registry.language = c.language;
+    tbtest::InstallRegistry(registry);
+    std::string error;
+    module_ = tbtest::LoadFreshModule(&error);
+    ASSERT_TRUE(module_) << error;
+    ASSERT_EQ(module_->Init(), 2);
+    LoadCameras(R"({"cameras": [{"friendly_name": "Free", "trigger_modes": 1}]})");
+
+    halcon::OpenOptions options = Options("Free");
+    options.bits_per_channel = 10;
+    tbtest::StderrCapture bits_capture;
+    Herror status = 0;
+    EXPECT_FALSE(TryOpen(options, &status));
+    EXPECT_EQ(bits_capture.Finish(), c.message72);
+    EXPECT_EQ(status, 5326);
+
+    options = Options("Free");
+    options.external_trigger = true;
+    tbtest::StderrCapture trigger_capture;
+    EXPECT_FALSE(TryOpen(options, &status));
+    EXPECT_EQ(trigger_capture.Finish(), c.message71);
+    EXPECT_EQ(status, 5326);
+  }
+}
+
 TEST_F(OpenCheckTest, GenericParametersMustBeStringsUnlessAbsent) {
   using halcon::Value;
   struct Case {

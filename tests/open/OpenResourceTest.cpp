@@ -2,6 +2,8 @@
 // memory-check lines), every host allocation failing in turn, sensors too
 // large for the allocator, and the slots handed out around opens.
 #include <algorithm>
+#include <cstdio>
+#include <optional>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -243,8 +245,11 @@ TEST_F(OpenResourceTest, TwoHundredFiftySixHandlesFillEverySlot) {
   EXPECT_EQ(Slot(*again).iSlotIndex, 100);
   EXPECT_EQ(again->Close(), 2);
 
-  for (auto &handle : handles)
-    if (handle->IsOpen()) EXPECT_EQ(handle->Close(), 2);
+  for (auto &handle : handles) {
+    if (handle->IsOpen()) {
+      EXPECT_EQ(handle->Close(), 2);
+    }
+  }
   EXPECT_EQ(NextSlot(), 0);
   EXPECT_EQ(halcon::LiveAllocationCount(), 0u);
 }
