@@ -273,10 +273,11 @@ Herror OpenCamera(Hproc_handle proc_id, AcqInstance *fginst) {
   }
   if (device_index < 0) return tb::kErrNoDevice;
 
-  if (g_Sdk.CameraInit(&g_DeviceList[device_index], -1, -1, &slot->hCamera) != kTbOk) {
-    slot->hCamera = 0;  // a refused initialisation leaves no camera to release
-    return tb::kErrNoDevice;
-  }
+  // The handle reaches the slot only once the camera is initialised, so that a
+  // refused initialisation leaves nothing in it to release.
+  TbCameraHandle camera = 0;
+  if (g_Sdk.CameraInit(&g_DeviceList[device_index], -1, -1, &camera) != kTbOk) return tb::kErrNoDevice;
+  slot->hCamera = camera;
   return OpenInitialisedCamera(proc_id, fginst, slot);
 }
 

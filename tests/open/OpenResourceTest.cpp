@@ -11,6 +11,8 @@
 #include "OpenTestSupport.h"
 #include "device/BoardData.h"
 
+extern "C" TbStatus CameraUnInit(TbCameraHandle h);  // the simulated SDK's export
+
 namespace opentest {
 namespace {
 
@@ -89,6 +91,39 @@ TEST_F(OpenResourceTest, OpenHoldsTheBoardAndOneFrameBufferAtTheirMemoryCheckLin
     EXPECT_EQ(handle->Close(), 2);
     EXPECT_EQ(halcon::LiveAllocationCount(), 0u);
   }
+}
+
+// The host opens each record once; opened again, the record keeps its board
+// and gets a new frame buffer for the new camera, the old one freed first.
+TEST_F(OpenResourceTest, OpeningARecordAgainReplacesItsFrameBuffer) {
+  halcon::SetTraceMemory(true);
+  auto handle = OpenOrFail(Options(kUsbCamera));
+  ASSERT_TRUE(handle);
+  AcqInstance &fginst = handle->Instance();
+  InstanceData &slot = Slot(*handle);
+  BoardData *board = slot.board;
+  const TbCameraHandle first_camera = slot.hCamera;
+
+  std::snprintf(fginst.open.device, sizeof fginst.open.device, "%s", kGigeCamera);
+  ASSERT_EQ(module_->Class().Open(module_->Proc(), &fginst), 2);
+  EXPECT_EQ(slot.board, board);
+  EXPECT_EQ(board->iRefCount, 2);
+  EXPECT_EQ(TbSimCameraIndexOfHandle(slot.hCamera), 1);
+  std::vector<halcon::AllocationRecord> live = halcon::LiveAllocations();
+  ASSERT_EQ(live.size(), 2u);
+  std::sort(live.begin(), live.end(),
+            [](const halcon::AllocationRecord &a, const halcon::AllocationRecord &b) { return a.line < b.line; });
+  EXPECT_EQ(live[0].pointer, board);
+  EXPECT_EQ(live[1].line, 1589);
+  EXPECT_EQ(live[1].pointer, board->BoardFrameBuffer[0]);
+  EXPECT_EQ(live[1].size, FrameBufferBytes(kGigeWidth, kGigeHeight));
+
+  // Close frees the buffer and leaves the board to its second reference; the
+  // first camera was never closed through the record. Both are undone here.
+  EXPECT_EQ(handle->Close(), 2);
+  EXPECT_EQ(halcon::LiveAllocationCount(), 1u);
+  EXPECT_EQ(HXFreeMemCheck(module_->Proc(), board, "test", 0), 2);
+  EXPECT_EQ(CameraUnInit(first_camera), 0);
 }
 
 TEST_F(OpenResourceTest, WithoutMemoryTracingThePlainAllocatorIsUsed) {
