@@ -27,7 +27,7 @@ constexpr int kWidth = 64;
 constexpr int kHeight = 48;
 constexpr int kBarWidth = 16;
 const char *const kColourCamera = "Tool Colour";
-const char *const kMonoCamera = "Tool Mono@ETH192.168.1.10";  // display name of a network camera
+const char *const kMonoCamera = "Tool Mono@ETH192.168.1.100";  // a network camera: "@ETH" and the host address
 const char *const kDarkCamera = "Tool Dark";                   // delivers no frames
 
 // Small cameras keep the runs short; the mono one is a network camera, so its
@@ -283,28 +283,76 @@ TEST_F(TbacqCli, RefusalsOfTheModuleNameTheStepAndTheCode) {
 
 // ---------------------------------------------------------------------- grab
 
-// Checks a gray frame against the simulator's mono pattern: (x + y) & 0xFF,
-// a bar of 16 white columns, and the module's 255 -> 254 rule.
-void ExpectMonoPattern(const tooltest::DecodedPng &png, const std::string &file) {
-  ASSERT_EQ(png.width, static_cast<uint32_t>(kWidth)) << file;
-  ASSERT_EQ(png.height, static_cast<uint32_t>(kHeight)) << file;
-  ASSERT_EQ(png.bit_depth, 8) << file;
-  ASSERT_EQ(png.color_type, 0) << file;
-  int bar_columns = 0, mismatches = 0;
-  for (int x = 0; x < kWidth; ++x) {
-    bool bar = true;
-    for (int y = 0; y < kHeight; ++y) bar = bar && png.samples[static_cast<size_t>(y * kWidth + x)] == 254;
-    bar_columns += bar;
-    if (bar) continue;
-    for (int y = 0; y < kHeight; ++y) {
-      int expected = (x + y) & 0xFF;
-      if (expected == 255) expected = 254;
-      mismatches += png.samples[static_cast<size_t>(y * kWidth + x)] != expected;
+// The simulator's documented test pattern, as the module delivers it, for the
+// frame with the given number: a scene, a bar of 16 white columns starting at
+// column 8 x frame number (mod width, cut at the right edge), and the frame
+// number little-endian in the first four pixels of the frame's first row.
+uint32_t BarStart(uint32_t frame) { return (8u * frame) % kWidth; }
+bool InBar(int x, uint32_t frame) {
+  return x >= static_cast<int>(BarStart(frame)) && x < static_cast<int>(BarStart(frame)) + kBarWidth;
+}
+
+// Gray (mono sensor): (x + y) & 0xFF; the module delivers 255 as 254.
+std::vector<uint8_t> ExpectedGray(uint32_t frame) {
+  std::vector<uint8_t> image(kWidth * kHeight);
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      int v = InBar(x, frame) ? 255 : (x + y) & 0xFF;
+      if (y == 0 && x < 4) v = (frame >> (8 * x)) & 0xFF;
+      image[static_cast<size_t>(y * kWidth + x)] = static_cast<uint8_t>(v == 255 ? 254 : v);
     }
+  return image;
+}
+
+// RGB (colour sensor): constant over 2 x 2 cells, R = cell column, G = cell
+// row, B = their sum; the host planes hold the frame's rows in reverse order.
+std::vector<uint8_t> ExpectedRgb(uint32_t frame) {
+  std::vector<uint8_t> image(kWidth * kHeight * 3);
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const int sensor_row = kHeight - 1 - y, cx = x & ~1, cy = sensor_row & ~1;
+      int rgb[3] = {cx & 0xFF, cy & 0xFF, (cx + cy) & 0xFF};
+      for (int &v : rgb) {
+        if (InBar(x, frame)) v = 255;
+        if (sensor_row == 0 && x < 4) v = (frame >> (8 * x)) & 0xFF;
+      }
+      for (int c = 0; c < 3; ++c) image[static_cast<size_t>((y * kWidth + x) * 3 + c)] = static_cast<uint8_t>(rgb[c]);
+    }
+  return image;
+}
+
+size_t Mismatches(const std::vector<uint8_t> &a, const std::vector<uint8_t> &b) {
+  if (a.size() != b.size()) return std::max(a.size(), b.size());
+  size_t count = 0;
+  for (size_t i = 0; i < a.size(); ++i) count += a[i] != b[i];
+  return count;
+}
+
+// Decodes every frame file of a folder and checks it against the pattern of
+// the frame number it carries; the numbers rise from file to file.
+void ExpectFramesShowThePattern(const fs::path &out, bool rgb) {
+  uint32_t previous = 0;
+  bool first = true;
+  for (const std::string &name : FilesIn(out)) {
+    tooltest::DecodedPng png;
+    std::string error;
+    ASSERT_TRUE(tooltest::DecodePngFile((out / name).string(), &png, &error)) << name << ": " << error;
+    ASSERT_EQ(png.width, static_cast<uint32_t>(kWidth)) << name;
+    ASSERT_EQ(png.height, static_cast<uint32_t>(kHeight)) << name;
+    ASSERT_EQ(png.bit_depth, 8) << name;
+    ASSERT_EQ(png.color_type, rgb ? 2 : 0) << name;
+    const size_t stamp_at = rgb ? static_cast<size_t>((kHeight - 1) * kWidth * 3) : 0;
+    const size_t step = rgb ? 3 : 1;
+    uint32_t frame = 0;
+    for (int i = 0; i < 4; ++i) frame |= uint32_t{png.samples[stamp_at + static_cast<size_t>(i) * step]} << (8 * i);
+    EXPECT_EQ(Mismatches(png.samples, rgb ? ExpectedRgb(frame) : ExpectedGray(frame)), 0u)
+        << name << " (frame " << frame << ")";
+    if (!first) {
+      EXPECT_GT(frame, previous) << name;
+    }
+    previous = frame;
+    first = false;
   }
-  EXPECT_EQ(mismatches, 0) << file;
-  EXPECT_GE(bar_columns, 1) << file;
-  EXPECT_LE(bar_columns, kBarWidth) << file;
 }
 
 TEST_F(TbacqCli, GrabsGrayFramesToPngFilesThatShowTheSimulatedPattern) {
@@ -313,12 +361,7 @@ TEST_F(TbacqCli, GrabsGrayFramesToPngFilesThatShowTheSimulatedPattern) {
   const auto result = RunTbacq({"grab", "--device", kMonoCamera, "--count", "3", "--out", out.string()});
   ASSERT_EQ(result.exit_code, 0) << result.err;
   EXPECT_EQ(FilesIn(out), (std::set<std::string>{"frame-000001.png", "frame-000002.png", "frame-000003.png"}));
-  for (const std::string &name : FilesIn(out)) {
-    tooltest::DecodedPng png;
-    std::string error;
-    ASSERT_TRUE(tooltest::DecodePngFile((out / name).string(), &png, &error)) << error;
-    ExpectMonoPattern(png, name);
-  }
+  ExpectFramesShowThePattern(out, false);
   const std::vector<std::string> lines = Lines(result.out);
   ASSERT_EQ(lines.size(), 4u) << result.out;
   EXPECT_EQ(lines[0], std::string("grabbing 3 frame(s) from ") + kMonoCamera);
@@ -338,32 +381,7 @@ TEST_F(TbacqCli, GrabsColourFramesAsRgbMergedFromTheThreePlanes) {
       RunTbacq({"grab", "--device", kColourCamera, "--color-space", "BGR24", "--count", "2", "--out", out.string()});
   ASSERT_EQ(result.exit_code, 0) << result.err;
   ASSERT_EQ(FilesIn(out).size(), 2u);
-  tooltest::DecodedPng png;
-  std::string error;
-  ASSERT_TRUE(tooltest::DecodePngFile((out / "frame-000002.png").string(), &png, &error)) << error;
-  ASSERT_EQ(png.width, static_cast<uint32_t>(kWidth));
-  ASSERT_EQ(png.height, static_cast<uint32_t>(kHeight));
-  ASSERT_EQ(png.bit_depth, 8);
-  ASSERT_EQ(png.color_type, 2);
-  // The colour scene is constant over 2 x 2 cells: R = cell column, G = cell
-  // row, B = their sum; the host image has the frame's rows in reverse order.
-  int bar_columns = 0, mismatches = 0;
-  for (int x = 0; x < kWidth; ++x) {
-    bool bar = true;
-    for (int y = 0; y < kHeight; ++y)
-      for (int c = 0; c < 3; ++c) bar = bar && png.samples[static_cast<size_t>((y * kWidth + x) * 3 + c)] == 255;
-    bar_columns += bar;
-    if (bar) continue;
-    for (int y = 0; y < kHeight; ++y) {
-      const int sensor_row = kHeight - 1 - y;
-      const int cx = x & ~1, cy = sensor_row & ~1;
-      const uint8_t *p = &png.samples[static_cast<size_t>((y * kWidth + x) * 3)];
-      mismatches += p[0] != (cx & 0xFF) || p[1] != (cy & 0xFF) || p[2] != ((cx + cy) & 0xFF);
-    }
-  }
-  EXPECT_EQ(mismatches, 0);
-  EXPECT_GE(bar_columns, 1);
-  EXPECT_LE(bar_columns, kBarWidth);
+  ExpectFramesShowThePattern(out, true);
   EXPECT_NE(result.out.find("image: 64 x 48, RGB\n"), std::string::npos) << result.out;
 }
 
