@@ -158,7 +158,7 @@ TEST(LifecycleRegistryFile, EmptyAndHeaderOnlyFiles) {
 // sanitizer builds check that), and memory in proportion to the input.
 TEST(LifecycleRegistryFile, SurvivesArbitraryBytes) {
   std::mt19937 random(12345);
-  const std::string alphabet = std::string("[]\"\\=@;-\r\n \tHKEY_LOCAL_MACHINEabc\xFF\xFE\xEF\xBB\xBF", 40) + '\0';
+  const std::string alphabet = std::string("[]\"\\=@;-\r\n \tHKEY_LOCAL_MACHINEabc\xFF\xFE\xEF\xBB\xBF") + '\0';
   for (int round = 0; round < 2000; ++round) {
     std::string text = (round % 3 == 0) ? std::string(kHeader) : (round % 3 == 1 ? "\xFF\xFE" : "");
     const size_t length = random() % 300;
