@@ -73,6 +73,19 @@ halcon::OpenOptions FirstCamera() {
 
 std::string SdkFileIn(const std::string &directory) { return directory + "/libTBCAMSDK_X64.so"; }
 
+std::string PartialSdkDir() { return TB_PARTIAL_SDK_DIR; }
+
+PartialSdk::PartialSdk() : library_(dlopen(SdkFileIn(PartialSdkDir()).c_str(), RTLD_NOW | RTLD_NOLOAD)) {}
+
+PartialSdk::~PartialSdk() {
+  if (library_) dlclose(library_);
+}
+
+int32_t PartialSdk::Counter(const char *name) const {
+  auto counter = reinterpret_cast<int32_t (*)()>(library_ ? dlsym(library_, name) : nullptr);
+  return counter ? counter() : -1;
+}
+
 CurrentDirectory::CurrentDirectory(const std::string &directory) {
   saved_ = std::filesystem::current_path().string();
   std::filesystem::current_path(directory);

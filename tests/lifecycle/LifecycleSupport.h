@@ -45,6 +45,24 @@ halcon::OpenOptions FirstCamera();
 // The SDK file inside a directory.
 std::string SdkFileIn(const std::string &directory);
 
+// Directory of the SDK build that exports only a few operations.
+std::string PartialSdkDir();
+
+// The partial SDK as the module loaded it (the same file is the same
+// library), and the counters it exports.
+class PartialSdk {
+ public:
+  PartialSdk();
+  ~PartialSdk();
+  PartialSdk(const PartialSdk &) = delete;
+  PartialSdk &operator=(const PartialSdk &) = delete;
+  bool loaded() const { return library_ != nullptr; }
+  int32_t Counter(const char *name) const;
+
+ private:
+  void *library_;
+};
+
 // Changes the current directory for the life of the object.
 class CurrentDirectory {
  public:

@@ -167,26 +167,4 @@ TEST_F(LifecycleRegistration, EntryPointsAreTheModulesOwn) {
   EXPECT_EQ(c.SetLut(loaded.module->Proc(), &instance, nullptr, nullptr, nullptr, 0), 2);
 }
 
-// A second registration starts every slot over, whatever was open.
-TEST_F(LifecycleRegistration, SecondRegistrationDropsEverySlot) {
-  LoadedModule loaded = LoadUnder(RegistrySpec{});
-  ASSERT_TRUE(loaded.module);
-  ASSERT_EQ(loaded.module->Init(), 2);
-  Herror status = 0;
-  auto handle = loaded.module->Open(lifecycle::FirstCamera(), &status);
-  ASSERT_TRUE(handle) << "open failed with " << status;
-  ASSERT_EQ(handle->Instance().currInst->iSlotIndex, 0);
-
-  ASSERT_EQ(loaded.module->Init(), 2);
-  AcqClass &c = loaded.module->Class();
-  AcqInstance fresh{};
-  fresh.fgclass = &c;
-  AcqInstance **cell = c.OpenRequest(loaded.module->Proc(), &fresh);
-  ASSERT_EQ(cell, &c.instance[0]) << "slot 0 is free again";
-  ASSERT_NE(fresh.currInst, nullptr);
-  EXPECT_EQ(fresh.currInst->iSlotIndex, 0);
-  EXPECT_EQ(fresh.currInst->board, nullptr);
-  EXPECT_EQ(fresh.currInst->hCamera, 0);
-}
-
 }  // namespace

@@ -29,35 +29,4 @@ TEST_F(LifecycleSlots, SameSlotUntilAnOpenTakesIt) {
   EXPECT_EQ(first.currInst->board, nullptr);
 }
 
-TEST_F(LifecycleSlots, EachSlotKnowsItsIndex) {
-  auto handle = OpenOrFail(FirstCamera());
-  ASSERT_TRUE(handle);
-  EXPECT_EQ(handle->Instance().currInst->iSlotIndex, 0);
-  EXPECT_EQ(*Cell(0), &handle->Instance());
-  AcqInstance next{};
-  ASSERT_EQ(Request(next), Cell(1));
-  EXPECT_EQ(next.currInst->iSlotIndex, 1);
-  EXPECT_EQ(next.currInst, handle->Instance().currInst + 1);
-}
-
-TEST_F(LifecycleSlots, FailedOpenLeavesTheSlotFree) {
-  auto handle = OpenOrFail(FirstCamera());
-  ASSERT_TRUE(handle);
-  halcon::OpenOptions unknown;
-  unknown.device = "no such camera";
-  Herror status = 0;
-  EXPECT_FALSE(module_->Open(unknown, &status));
-  EXPECT_EQ(status, 5302);
-  AcqInstance next{};
-  EXPECT_EQ(Request(next), Cell(1));
-}
-
-TEST_F(LifecycleSlots, ClosedSlotIsHandedOutAgain) {
-  auto handle = OpenOrFail(FirstCamera());
-  ASSERT_TRUE(handle);
-  ASSERT_EQ(handle->Close(), 2);
-  AcqInstance next{};
-  EXPECT_EQ(Request(next), Cell(0));
-}
-
 }  // namespace

@@ -3,6 +3,7 @@
 // refused paths, and a start that happens once.
 #include <dlfcn.h>
 
+#include <cctype>
 #include <filesystem>
 #include <optional>
 #include <regex>
@@ -16,6 +17,22 @@ namespace {
 using lifecycle::LoadedModule;
 using lifecycle::LoadUnder;
 using tbtest::RegistrySpec;
+
+// A test name from a case description: its letters and digits, words capitalised.
+std::string CaseName(const char *what) {
+  std::string name;
+  bool upper = true;
+  for (const char *p = what; *p; ++p) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (std::isalnum(c)) {
+      name += upper ? static_cast<char>(std::toupper(c)) : static_cast<char>(c);
+      upper = false;
+    } else {
+      upper = true;
+    }
+  }
+  return name;
+}
 
 class LifecycleStart : public ::testing::Test {
  protected:
@@ -94,6 +111,8 @@ struct LoadMessageCase {
   bool chinese;
 };
 
+void PrintTo(const LoadMessageCase &c, std::ostream *out) { *out << c.what; }
+
 class LifecycleLoadMessageLanguage : public LifecycleStart, public ::testing::WithParamInterface<LoadMessageCase> {};
 
 TEST_P(LifecycleLoadMessageLanguage, PicksTheMessage) {
@@ -121,7 +140,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LoadMessageCase{"Chinese only in Settings", "English", "Chinese", false},
                       LoadMessageCase{"lower case", "chinese", std::nullopt, false},
                       LoadMessageCase{"trailing blank", "Chinese ", std::nullopt, false},
-                      LoadMessageCase{"Traditional Chinese reads English", "TradChinese", "TradChinese", false}));
+                      LoadMessageCase{"Traditional Chinese reads English", "TradChinese", "TradChinese", false}),
+    [](const ::testing::TestParamInfo<LoadMessageCase> &info) { return CaseName(info.param.what); });
 
 // The language passed to the SDK comes from the Settings key only.
 struct SdkLanguageCase {
@@ -131,6 +151,8 @@ struct SdkLanguageCase {
   bool settings_key;
   int expected;
 };
+
+void PrintTo(const SdkLanguageCase &c, std::ostream *out) { *out << c.what; }
 
 class LifecycleSdkLanguage : public LifecycleStart, public ::testing::WithParamInterface<SdkLanguageCase> {};
 
@@ -158,7 +180,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SdkLanguageCase{"lower case", std::nullopt, "chinese", true, 0},
                       SdkLanguageCase{"trailing blank", std::nullopt, "Chinese ", true, 0},
                       SdkLanguageCase{"no value", std::nullopt, std::nullopt, true, 0},
-                      SdkLanguageCase{"no Settings key", "Chinese", std::nullopt, false, 0}));
+                      SdkLanguageCase{"no Settings key", "Chinese", std::nullopt, false, 0}),
+    [](const ::testing::TestParamInfo<SdkLanguageCase> &info) { return CaseName(info.param.what); });
 
 // Without the SDK key or its SdkPath value the SDK is looked for in the
 // current directory.
@@ -250,6 +273,8 @@ struct LongPathCase {
   bool refused;
 };
 
+void PrintTo(const LongPathCase &c, std::ostream *out) { *out << "directory of " << c.directory_length; }
+
 class LifecycleLongSdkPath : public LifecycleStart, public ::testing::WithParamInterface<LongPathCase> {};
 
 TEST_P(LifecycleLongSdkPath, IsRefusedNotCut) {
@@ -287,7 +312,10 @@ TEST_P(LifecycleLongSdkPath, IsRefusedNotCut) {
 INSTANTIATE_TEST_SUITE_P(Cases, LifecycleLongSdkPath,
                          ::testing::Values(LongPathCase{252, false}, LongPathCase{253, true},
                                            LongPathCase{259, true}, LongPathCase{260, true},
-                                           LongPathCase{5000, true}));
+                                           LongPathCase{5000, true}),
+                         [](const ::testing::TestParamInfo<LongPathCase> &info) {
+                           return "Directory" + std::to_string(info.param.directory_length);
+                         });
 
 // A current directory too long for its buffer is refused the same way.
 TEST_F(LifecycleStart, LongCurrentDirectoryIsRefused) {
