@@ -29,18 +29,18 @@ class CatalogueThroughModule : public ParamsTest {
 };
 
 TEST_F(CatalogueThroughModule, EveryAnswerWithACamera) {
-  OpenCamera();
+  ASSERT_NO_FATAL_FAILURE(OpenCamera());
   ExpectEveryTable();
 }
 
 TEST_F(CatalogueThroughModule, EveryAnswerWithoutACamera) {
-  OpenCamera();
+  ASSERT_NO_FATAL_FAILURE(OpenCamera());
   DropCamera();
   ExpectEveryTable();
 }
 
 TEST_F(CatalogueThroughModule, UnansweredQueries) {
-  OpenCamera();
+  ASSERT_NO_FATAL_FAILURE(OpenCamera());
   for (const char *query : kUnansweredQueries) {
     if (std::strcmp(query, "shutter") == 0) continue;  // a parameter of its own
     SCOPED_TRACE(query);
@@ -51,7 +51,7 @@ TEST_F(CatalogueThroughModule, UnansweredQueries) {
 }
 
 TEST_F(CatalogueThroughModule, EdgeQueries) {
-  OpenCamera();
+  ASSERT_NO_FATAL_FAILURE(OpenCamera());
   EXPECT_EQ(Get("camera_play").status, tb::kErrUnknownParam);
   EXPECT_EQ(Get("camera_play_values").records, std::vector<std::string>{"i:1"});
   EXPECT_EQ(Get("SHUTTER_range").records, Normalise({"i:1", "i:5000000", "i:100", "i:100000"}));

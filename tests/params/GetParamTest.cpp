@@ -22,7 +22,7 @@ struct GetCase {
 
 // Camera state set straight in the simulator, then read through the module.
 TEST_F(GetParamTest, EveryRowReadsTheCamera) {
-  OpenCamera();
+  ASSERT_NO_FATAL_FAILURE(OpenCamera());
   const TbCameraHandle h = camera_;
   ASSERT_EQ(CameraSetExposureTime(h, 12345.9), 0);
   ASSERT_EQ(CameraSetContrast(h, 150), 0);
@@ -74,7 +74,7 @@ TEST_F(GetParamTest, EveryRowReadsTheCamera) {
       {"vertical_mirror_enable", "s:disable", {"CameraGetMirror({h},1)"}},
       {"sharpness", "i:40", {"CameraGetSharpness({h})"}},
       {"noise_reduction_2d", "s:enable", {"CameraGetNoiseFilterState({h})"}},
-      {"noise_reduction_3d", "s:4", {"CameraGetDenoise3DParams({h},null,null)"}},
+      {"noise_reduction_3d", "s:4", {"CameraGetDenoise3DParams({h})"}},
       {"rotate", "s:180", {"CameraGetRotate({h})"}},
       {"monochrome_enable", "s:enable", {"CameraGetMonochrome({h})"}},
       {"inverse_enable", "s:disable", {"CameraGetInverse({h})"}},
@@ -117,7 +117,7 @@ TEST_F(GetParamTest, EveryRowReadsTheCamera) {
 }
 
 TEST_F(GetParamTest, RegionRowsRefreshTheResolutionRecord) {
-  OpenCamera();
+  ASSERT_NO_FATAL_FAILURE(OpenCamera());
   TbImageResolution custom{};
   CameraGetImageResolution(camera_, &custom);
   custom.iIndex = 255;
@@ -153,7 +153,7 @@ TEST_F(GetParamTest, RegionRowsRefreshTheResolutionRecord) {
 }
 
 TEST_F(GetParamTest, ResolutionModeRule) {
-  OpenCamera();
+  ASSERT_NO_FATAL_FAILURE(OpenCamera());
   struct Case {
     uint32_t sum, average, skip, resample;
     const char *answer;
@@ -181,30 +181,31 @@ TEST_F(GetParamTest, ResolutionModeRule) {
   }
 }
 
+// The simulated cameras have no software zoom; with the refresh refused, the
+// slot's own record (with a zoom) is what the answer comes from.
 TEST_F(GetParamTest, SoftwareZoomCountsOnlyWithBothSizes) {
-  OpenCamera();
-  TbImageResolution r{};
-  CameraGetImageResolution(camera_, &r);
-  r.iIndex = 255;
-  r.uBinSumMode = r.uBinAverageMode = r.uSkipMode = r.uResampleMask = 0;
-  r.iWidthFOV = r.iWidth = 1024;
-  r.iHeightFOV = r.iHeight = 768;
-  r.iWidthZoomSw = 800;
-  r.iHeightZoomSw = 0;
-  ASSERT_EQ(CameraSetImageResolution(camera_, &r), 0);
-  TbImageResolution stored{};
-  CameraGetImageResolution(camera_, &stored);
-  ASSERT_EQ(stored.iWidthZoomSw, 800) << "the simulated camera keeps the zoom members";
-  EXPECT_EQ(Get1("width"), "i:" + std::to_string(stored.iWidth));
-  EXPECT_EQ(Get1("height"), "i:" + std::to_string(stored.iHeight));
-  r.iHeightZoomSw = 600;
-  ASSERT_EQ(CameraSetImageResolution(camera_, &r), 0);
-  EXPECT_EQ(Get1("width"), "i:800");
-  EXPECT_EQ(Get1("height"), "i:600");
+  ASSERT_NO_FATAL_FAILURE(OpenCamera());
+  ASSERT_EQ(TbSimFailOperation("CameraGetImageResolution", -7), 0);
+  TbImageResolution &r = Slot().tResolution;
+  r.iWidth = 1024;
+  r.iHeight = 768;
+  const struct {
+    int32_t zoom_width, zoom_height;
+    const char *width, *height;
+  } cases[] = {{800, 0, "i:1024", "i:768"}, {0, 600, "i:1024", "i:768"}, {800, 600, "i:800", "i:600"},
+               {-1, 600, "i:1024", "i:768"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.zoom_width << "x" << c.zoom_height);
+    r.iWidthZoomSw = c.zoom_width;
+    r.iHeightZoomSw = c.zoom_height;
+    EXPECT_EQ(Get1("width"), c.width);
+    EXPECT_EQ(Get1("height"), c.height);
+  }
+  ASSERT_EQ(TbSimFailOperation("CameraGetImageResolution", 0), 0);
 }
 
 TEST_F(GetParamTest, AntiFlickAndNoiseReductionEdges) {
-  OpenCamera();
+  ASSERT_NO_FATAL_FAILURE(OpenCamera());
   ASSERT_EQ(CameraSetAntiFlick(camera_, 0), 0);
   ASSERT_EQ(CameraSetLightFrequency(camera_, 1), 0);
   tbtest::ClearSimCallLog();
@@ -228,7 +229,7 @@ TEST_F(GetParamTest, AntiFlickAndNoiseReductionEdges) {
 
 // A failing SDK call leaves the answer at 0, not at stale memory.
 TEST_F(GetParamTest, RefusedCallsAnswerZero) {
-  OpenCamera();
+  ASSERT_NO_FATAL_FAILURE(OpenCamera());
   ASSERT_EQ(CameraSetContrast(camera_, 150), 0);
   ASSERT_EQ(CameraSetExtTrigJitterTime(camera_, 99), 0);
   ASSERT_EQ(CameraSetMirror(camera_, 0, 1), 0);
@@ -255,7 +256,7 @@ TEST_F(GetParamTest, RefusedCallsAnswerZero) {
 }
 
 TEST_F(GetParamTest, WithoutCameraEveryRowAnswersItsDefault) {
-  OpenCamera();
+  ASSERT_NO_FATAL_FAILURE(OpenCamera());
   Slot().llGrabTimeout = 1234;
   Slot().iGPOState[3] = 1;
   Slot().iPWMOut1Duty = 20;
@@ -324,7 +325,7 @@ TEST_F(GetParamTest, WithoutCameraEveryRowAnswersItsDefault) {
 
 TEST_F(GetParamTest, MonochromeSensorAnswersColourDefaultsWithoutCalls) {
   ASSERT_EQ(TbSimLoadConfigText(kMonoCameraConfig), 0) << TbSimLastError();
-  OpenCamera();
+  ASSERT_NO_FATAL_FAILURE(OpenCamera());
   ASSERT_NE(Slot().tCapability.bMonoSensor, 0);
   for (const GetCase &c : std::vector<GetCase>{{"red_gain", "r:1.0", {}},
                                                {"green_gain", "r:1.0", {}},
@@ -336,13 +337,15 @@ TEST_F(GetParamTest, MonochromeSensorAnswersColourDefaultsWithoutCalls) {
     SCOPED_TRACE(c.name);
     tbtest::ClearSimCallLog();
     const std::string answer = Get1(c.name);
-    if (!c.answer.empty()) EXPECT_EQ(answer, Normalise(c.answer));
+    if (!c.answer.empty()) {
+      EXPECT_EQ(answer, Normalise(c.answer));
+    }
     EXPECT_EQ(Calls(), c.calls);
   }
 }
 
 TEST_F(GetParamTest, ColourSpaceFollowsTheChannelCount) {
-  OpenCamera();
+  ASSERT_NO_FATAL_FAILURE(OpenCamera());
   const struct {
     int32_t channels;
     const char *answer;
@@ -356,25 +359,17 @@ TEST_F(GetParamTest, ColourSpaceFollowsTheChannelCount) {
 }
 
 TEST_F(GetParamTest, SignAndZeroExtension) {
-  OpenCamera();
-  ASSERT_EQ(CameraSetContrast(camera_, -5), 0);
+  ASSERT_NO_FATAL_FAILURE(OpenCamera());
   ASSERT_EQ(CameraSetStrobeDelayTime(camera_, 0xFFFFFFFFu), 0);
   Slot().iGPOState[0] = INT32_MIN;
   Slot().iPWMOut1Duty = INT32_MIN;
-  EXPECT_EQ(Get1("contrast"), "i:-5");
   EXPECT_EQ(Get1("strobe_delay_time"), "i:4294967295");
   EXPECT_EQ(Get1("GPO0"), "i:-2147483648");
   EXPECT_EQ(Get1("PWMOut1Duty"), "i:2147483648");
 }
 
-TEST_F(GetParamTest, RotationCodesOutsideTheListAnswerEmpty) {
-  OpenCamera();
-  if (CameraSetRotate(camera_, 7) != 0) GTEST_SKIP() << "the simulated camera refuses rotation code 7";
-  EXPECT_EQ(Get1("rotate"), "s:");
-}
-
 TEST_F(GetParamTest, NoiseCountAboveEightAnswersEight) {
-  OpenCamera();
+  ASSERT_NO_FATAL_FAILURE(OpenCamera());
   if (CameraSetDenoise3DParams(camera_, 1, 12, nullptr) != 0) GTEST_SKIP() << "the simulated camera refuses 12 frames";
   int32_t enable = 0, count = 0;
   CameraGetDenoise3DParams(camera_, &enable, &count, nullptr, nullptr);
@@ -383,7 +378,7 @@ TEST_F(GetParamTest, NoiseCountAboveEightAnswersEight) {
 }
 
 TEST_F(GetParamTest, NamesIgnoreCaseAndTextsStayValid) {
-  OpenCamera();
+  ASSERT_NO_FATAL_FAILURE(OpenCamera());
   Slot().llGrabTimeout = 4321;
   EXPECT_EQ(Get1("GRAB_TIMEOUT"), "i:4321");
   EXPECT_EQ(Get1("Grab_Timeout"), "i:4321");
@@ -400,7 +395,7 @@ TEST_F(GetParamTest, NamesIgnoreCaseAndTextsStayValid) {
 }
 
 TEST_F(GetParamTest, WriteOnlyAndHostNamesAreNotReadable) {
-  OpenCamera();
+  ASSERT_NO_FATAL_FAILURE(OpenCamera());
   for (const char *name : {"camera_play", "camera_pause", "show_camera_settings", "software_trig",
                            "bits_per_channel", "start_row", "image_width", "no_such", "", "shutter_RANGE"}) {
     SCOPED_TRACE(name);

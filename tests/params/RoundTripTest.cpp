@@ -16,7 +16,7 @@ struct RoundTrip {
 };
 
 TEST_F(RoundTripTest, EveryWritableCameraParameterReadsBack) {
-  OpenCamera();
+  ASSERT_NO_FATAL_FAILURE(OpenCamera());
   const double step = static_cast<double>(Slot().tCapability.fAnalogGainStep);
   // A gain that is a whole number of steps reads back as itself.
   const int32_t gain_code = 20;
@@ -84,7 +84,7 @@ TEST_F(RoundTripTest, EveryWritableCameraParameterReadsBack) {
 }
 
 TEST_F(RoundTripTest, RegionAndResolution) {
-  OpenCamera();
+  ASSERT_NO_FATAL_FAILURE(OpenCamera());
   ASSERT_EQ(Set("resolution_mod", Value::Str("Normal")), tb::kOk);
   ASSERT_EQ(Set("offsetX", Value::Int(16)), tb::kOk);
   ASSERT_EQ(Set("offsetY", Value::Int(8)), tb::kOk);
@@ -105,7 +105,7 @@ TEST_F(RoundTripTest, RegionAndResolution) {
 }
 
 TEST_F(RoundTripTest, GpiReadsTheInputLines) {
-  OpenCamera();
+  ASSERT_NO_FATAL_FAILURE(OpenCamera());
   ASSERT_EQ(TbSimSetInputLine(CameraIndex(), 0, 1), 0);
   ASSERT_EQ(TbSimSetInputLine(CameraIndex(), 1, 1), 0);
   EXPECT_EQ(Get1("GPI0"), "i:1");

@@ -3,6 +3,7 @@
 // a handle without camera, and the edge cases of the region, colour space,
 // I/O, PWM and host image-part rules.
 
+#include <cmath>
 #include <cstring>
 
 #include "ParamsFixture.h"
@@ -36,7 +37,7 @@ class SetParamTest : public ParamsTest {
 
 // Rows whose SDK calls do not depend on the camera's state.
 TEST_F(SetParamTest, EveryRowCallsItsSdkOperation) {
-  OpenCamera();
+  ASSERT_NO_FATAL_FAILURE(OpenCamera());
   RunCases({
       {"camera_play", Value::Int(1), tb::kOk, {"CameraPlay({h})"}},
       {"software_trig", Value::Int(1), tb::kOk, {"CameraSoftTrigger({h})"}},
@@ -108,7 +109,7 @@ TEST_F(SetParamTest, EveryRowCallsItsSdkOperation) {
 // Integer rows take their low 32 bits, and a real truncated toward zero; real
 // rows take an integer as it is.
 TEST_F(SetParamTest, NumbersAreReadByTheirTag) {
-  OpenCamera();
+  ASSERT_NO_FATAL_FAILURE(OpenCamera());
   RunCases({
       {"contrast", Value::Real(150.9), tb::kOk, {"CameraSetContrast({h},150)"}},
       {"contrast", Value::Real(-2.7), tb::kOk, {"CameraSetContrast({h},-2)"}},
@@ -132,7 +133,7 @@ TEST_F(SetParamTest, NumbersAreReadByTheirTag) {
 // Rows that insist on a tag refuse any other, with or without a camera, and
 // change nothing.
 TEST_F(SetParamTest, WrongTagIsRefusedBeforeTheCameraTest) {
-  OpenCamera();
+  ASSERT_NO_FATAL_FAILURE(OpenCamera());
   const std::vector<SetCase> cases = {
       {"grab_timeout", Value::Real(500.0), tb::kErrWrongType, {}},
       {"GRAB_TIMEOUT", Value::Str("500"), tb::kErrWrongType, {}},
@@ -163,7 +164,7 @@ TEST_F(SetParamTest, WrongTagIsRefusedBeforeTheCameraTest) {
 }
 
 TEST_F(SetParamTest, TextsOutsideTheAcceptedOnesAreNotSupported) {
-  OpenCamera();
+  ASSERT_NO_FATAL_FAILURE(OpenCamera());
   RunCases({
       {"horizontal_mirror_enable", Value::Str("maybe"), tb::kErrValueNotSupported, {}},
       {"vertical_mirror_enable", Value::Str("enabled"), tb::kErrValueNotSupported, {}},
@@ -191,7 +192,7 @@ TEST_F(SetParamTest, TextsOutsideTheAcceptedOnesAreNotSupported) {
 }
 
 TEST_F(SetParamTest, NullTextIsNotSupported) {
-  OpenCamera();
+  ASSERT_NO_FATAL_FAILURE(OpenCamera());
   for (const char *name : {"rotate", "color_space", "resolution_mod", "In0Mod", "strobe_mode"}) {
     SCOPED_TRACE(name);
     Hcpar value{};
@@ -203,7 +204,7 @@ TEST_F(SetParamTest, NullTextIsNotSupported) {
 }
 
 TEST_F(SetParamTest, UnknownNamesAndReadOnlyNames) {
-  OpenCamera();
+  ASSERT_NO_FATAL_FAILURE(OpenCamera());
   for (const char *name : {"GPI0", "GPI1", "gpi0", "no_such_parameter", "", "shutter ", "shutter_range",
                            "camera_play_values", "resolution_index", "PWMOut2Cycle", "GPO4"}) {
     SCOPED_TRACE(name);
@@ -216,7 +217,7 @@ TEST_F(SetParamTest, UnknownNamesAndReadOnlyNames) {
 }
 
 TEST_F(SetParamTest, NamesIgnoreCase) {
-  OpenCamera();
+  ASSERT_NO_FATAL_FAILURE(OpenCamera());
   RunCases({
       {"SHUTTER", Value::Int(100), tb::kOk, {"CameraSetExposureTime({h},100)"}},
       {"Horizontal_Mirror_Enable", Value::Str("enable"), tb::kOk, {"CameraSetMirror({h},0,1)"}},
@@ -230,7 +231,7 @@ TEST_F(SetParamTest, NamesIgnoreCase) {
 
 // Without a camera every camera row returns 2, calls nothing and changes nothing.
 TEST_F(SetParamTest, WithoutCameraCameraRowsDoNothing) {
-  OpenCamera();
+  ASSERT_NO_FATAL_FAILURE(OpenCamera());
   DropCamera();
   const InstanceData before = Slot();
   const AcqInstance record_before = Record();
@@ -285,7 +286,7 @@ TEST_F(SetParamTest, WithoutCameraCameraRowsDoNothing) {
 
 // Play and pause flags, PWM and GPO stores and the host's parameters work without a camera.
 TEST_F(SetParamTest, WithoutCameraStoresStillHappen) {
-  OpenCamera();
+  ASSERT_NO_FATAL_FAILURE(OpenCamera());
   DropCamera();
   EXPECT_EQ(Set("camera_play", Value::Int(1)), tb::kOk);
   EXPECT_EQ(Slot().bGrabStarted, 1);
@@ -314,7 +315,7 @@ TEST_F(SetParamTest, WithoutCameraStoresStillHappen) {
 }
 
 TEST_F(SetParamTest, PlayAndPauseFlagsWithCamera) {
-  OpenCamera();
+  ASSERT_NO_FATAL_FAILURE(OpenCamera());
   EXPECT_EQ(Slot().bGrabStarted, 0);
   EXPECT_EQ(Set("camera_play", Value::Str("anything")), tb::kOk);
   EXPECT_EQ(Slot().bGrabStarted, 1);
@@ -323,7 +324,7 @@ TEST_F(SetParamTest, PlayAndPauseFlagsWithCamera) {
 }
 
 TEST_F(SetParamTest, PwmPairsSendTheStoredOtherMember) {
-  OpenCamera();
+  ASSERT_NO_FATAL_FAILURE(OpenCamera());
   RunCases({
       {"PWMOut0Cycle", Value::Int(2000), tb::kOk, {"CameraSetOutPutPWM({h},0,2000,50)"}},
       {"PWMOut0Duty", Value::Int(30), tb::kOk, {"CameraSetOutPutPWM({h},0,2000,30)"}},
@@ -336,7 +337,7 @@ TEST_F(SetParamTest, PwmPairsSendTheStoredOtherMember) {
 }
 
 TEST_F(SetParamTest, IoModeNamesAreKeptAsSpelled) {
-  OpenCamera();
+  ASSERT_NO_FATAL_FAILURE(OpenCamera());
   EXPECT_EQ(Set("In0Mod", Value::Str("gpinput")), tb::kOk);
   EXPECT_EQ(Set("Out0Mod", Value::Str("PwmOutput")), tb::kOk);
   EXPECT_EQ(Set("Out1Mod", Value::Str("STROBEOUTPUT")), tb::kOk);
@@ -348,7 +349,7 @@ TEST_F(SetParamTest, IoModeNamesAreKeptAsSpelled) {
 }
 
 TEST_F(SetParamTest, SettingsWindowTitle) {
-  OpenCamera();
+  ASSERT_NO_FATAL_FAILURE(OpenCamera());
   EXPECT_EQ(Set("show_camera_settings", Value::Int(1)), tb::kOk);
   const std::string device = Record().open.device;
   EXPECT_EQ(Calls(), (std::vector<std::string>{
@@ -370,7 +371,7 @@ TEST_F(SetParamTest, SettingsWindowTitle) {
 // ----------------------------------------------------------- colour, gain
 
 TEST_F(SetParamTest, ChannelGainsReplaceOneCodeOfThree) {
-  OpenCamera();
+  ASSERT_NO_FATAL_FAILURE(OpenCamera());
   ASSERT_EQ(CameraSetGain(camera_, 100, 110, 120), 0);
   tbtest::ClearSimCallLog();
   RunCases({
@@ -381,7 +382,7 @@ TEST_F(SetParamTest, ChannelGainsReplaceOneCodeOfThree) {
 }
 
 TEST_F(SetParamTest, AnalogGainIsTheValueOverTheGainStep) {
-  OpenCamera();
+  ASSERT_NO_FATAL_FAILURE(OpenCamera());
   const float step = Slot().tCapability.fAnalogGainStep;
   ASSERT_GT(step, 0.0f);
   for (const double value : {1.0, 2.5, 4.0, 15.0}) {
@@ -400,7 +401,7 @@ TEST_F(SetParamTest, AnalogGainIsTheValueOverTheGainStep) {
 }
 
 TEST_F(SetParamTest, ColourRowsOnAMonochromeSensorDoNothing) {
-  OpenCamera();
+  ASSERT_NO_FATAL_FAILURE(OpenCamera());
   Slot().tCapability.bMonoSensor = 1;
   RunCases({
       {"color_temperature", Value::Int(2), tb::kOk, {}},
@@ -418,7 +419,7 @@ TEST_F(SetParamTest, ColourRowsOnAMonochromeSensorDoNothing) {
 
 // The output format follows colour space and bits per channel.
 TEST_F(SetParamTest, ColourSpaceAndBitsSelectTheOutputFormat) {
-  OpenCamera();
+  ASSERT_NO_FATAL_FAILURE(OpenCamera());
   const std::string mono8 = "CameraSetIspOutFormat({h},17301505)";
   const std::string mono16 = "CameraSetIspOutFormat({h},17825799)";
   const std::string bgr8 = "CameraSetIspOutFormat({h},35127317)";
@@ -442,7 +443,7 @@ TEST_F(SetParamTest, ColourSpaceAndBitsSelectTheOutputFormat) {
 }
 
 TEST_F(SetParamTest, BitsPerChannelAcceptedValues) {
-  OpenCamera();
+  ASSERT_NO_FATAL_FAILURE(OpenCamera());
   for (const int64_t bits : {8, 10, 12, 14, 16}) {
     SCOPED_TRACE(bits);
     EXPECT_EQ(Set("bits_per_channel", Value::Int(bits)), tb::kOk);
@@ -458,7 +459,7 @@ TEST_F(SetParamTest, BitsPerChannelAcceptedValues) {
 // ------------------------------------------------------ region, resolution
 
 TEST_F(SetParamTest, ResolutionPresetAndCustomRegion) {
-  OpenCamera();
+  ASSERT_NO_FATAL_FAILURE(OpenCamera());
   EXPECT_EQ(Set("resolution", Value::Int(3)), tb::kOk);
   TbImageResolution preset{};
   preset.iIndex = 3;
@@ -480,7 +481,7 @@ TEST_F(SetParamTest, ResolutionPresetAndCustomRegion) {
 }
 
 TEST_F(SetParamTest, RegionMembersAreSentAsACustomRegion) {
-  OpenCamera();
+  ASSERT_NO_FATAL_FAILURE(OpenCamera());
   struct Case {
     const char *name;
     Value value;
@@ -519,7 +520,7 @@ TEST_F(SetParamTest, RegionMembersAreSentAsACustomRegion) {
 }
 
 TEST_F(SetParamTest, WidthUnderBinningKeepsTheRuleForBothSizes) {
-  OpenCamera();
+  ASSERT_NO_FATAL_FAILURE(OpenCamera());
   TbImageResolution &r = Slot().tResolution;
   r.uBinSumMode = 1;
   r.uBinAverageMode = r.uSkipMode = r.uResampleMask = 0;
@@ -544,7 +545,7 @@ TEST_F(SetParamTest, WidthUnderBinningKeepsTheRuleForBothSizes) {
 // ------------------------------------------------------- host image part
 
 TEST_F(SetParamTest, HostImagePartLimits) {
-  OpenCamera();
+  ASSERT_NO_FATAL_FAILURE(OpenCamera());
   AcqOpenParams &open = Record().open;
   open.horizontal_resolution = 1280;
   open.vertical_resolution = 1024;
