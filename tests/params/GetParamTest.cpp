@@ -24,7 +24,7 @@ struct GetCase {
 TEST_F(GetParamTest, EveryRowReadsTheCamera) {
   ASSERT_NO_FATAL_FAILURE(OpenCamera());
   const TbCameraHandle h = camera_;
-  ASSERT_EQ(CameraSetExposureTime(h, 12345.9), 0);
+  ASSERT_EQ(CameraSetExposureTime(h, 12345.0), 0);
   ASSERT_EQ(CameraSetContrast(h, 150), 0);
   ASSERT_EQ(CameraSetGamma(h, 80), 0);
   ASSERT_EQ(CameraSetAeState(h, 0), 0);
@@ -158,9 +158,8 @@ TEST_F(GetParamTest, ResolutionModeRule) {
     uint32_t sum, average, skip, resample;
     const char *answer;
   } cases[] = {
-      {0, 0, 0, 0, "s:Normal"},  {1, 0, 0, 0, "s:BINSUM2X"}, {0, 1, 0, 0, "s:BINAVR2X"},
-      {1, 1, 0, 0, "s:Unknown"}, {2, 0, 0, 0, "s:Unknown"},  {0, 0, 1, 0, "s:Unknown"},
-      {0, 0, 0, 1, "s:Unknown"}, {1, 0, 0, 1, "s:Unknown"},
+      {0, 0, 0, 0, "s:Normal"},  {1, 0, 0, 0, "s:BINSUM2X"}, {0, 1, 0, 0, "s:BINAVR2X"}, {1, 1, 0, 0, "s:Unknown"},
+      {2, 0, 0, 0, "s:Unknown"}, {0, 0, 1, 0, "s:Unknown"},  {0, 0, 0, 1, "s:Unknown"},  {1, 0, 0, 1, "s:Unknown"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.answer);
@@ -192,7 +191,9 @@ TEST_F(GetParamTest, SoftwareZoomCountsOnlyWithBothSizes) {
   const struct {
     int32_t zoom_width, zoom_height;
     const char *width, *height;
-  } cases[] = {{800, 0, "i:1024", "i:768"}, {0, 600, "i:1024", "i:768"}, {800, 600, "i:800", "i:600"},
+  } cases[] = {{800, 0, "i:1024", "i:768"},
+               {0, 600, "i:1024", "i:768"},
+               {800, 600, "i:800", "i:600"},
                {-1, 600, "i:1024", "i:768"}};
   for (const auto &c : cases) {
     SCOPED_TRACE(testing::Message() << c.zoom_width << "x" << c.zoom_height);
@@ -218,8 +219,8 @@ TEST_F(GetParamTest, AntiFlickAndNoiseReductionEdges) {
   struct Case {
     int32_t enable, count;
     const char *answer;
-  } cases[] = {{1, 4, "s:4"}, {1, 2, "s:2"}, {1, 8, "s:8"}, {1, 1, "s:disable"}, {1, 0, "s:disable"},
-               {0, 5, "s:disable"}};
+  } cases[] = {{1, 4, "s:4"},       {1, 2, "s:2"},       {1, 8, "s:8"},
+               {1, 1, "s:disable"}, {1, 0, "s:disable"}, {0, 5, "s:disable"}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.answer);
     ASSERT_EQ(CameraSetDenoise3DParams(camera_, c.enable, c.count, nullptr), 0);
@@ -377,6 +378,19 @@ TEST_F(GetParamTest, NoiseCountAboveEightAnswersEight) {
   EXPECT_EQ(Get1("noise_reduction_3d"), "s:8");
 }
 
+// Exposure times are read as doubles and answered truncated toward zero.
+TEST_F(GetParamTest, ShutterTruncatesTheCamerasExposure) {
+  ASSERT_EQ(TbSimLoadConfigText(R"({"cameras": [{"friendly_name": "Fine", "exposure": {"min": 0.25, "step": 0.25}}]})"),
+            0)
+      << TbSimLastError();
+  ASSERT_NO_FATAL_FAILURE(OpenCamera());
+  for (const double exposure : {12345.75, 0.25, 99.5}) {
+    SCOPED_TRACE(exposure);
+    ASSERT_EQ(CameraSetExposureTime(camera_, exposure), 0);
+    EXPECT_EQ(Get1("shutter"), "i:" + std::to_string(static_cast<int64_t>(exposure)));
+  }
+}
+
 TEST_F(GetParamTest, NamesIgnoreCaseAndTextsStayValid) {
   ASSERT_NO_FATAL_FAILURE(OpenCamera());
   Slot().llGrabTimeout = 4321;
@@ -396,8 +410,8 @@ TEST_F(GetParamTest, NamesIgnoreCaseAndTextsStayValid) {
 
 TEST_F(GetParamTest, WriteOnlyAndHostNamesAreNotReadable) {
   ASSERT_NO_FATAL_FAILURE(OpenCamera());
-  for (const char *name : {"camera_play", "camera_pause", "show_camera_settings", "software_trig",
-                           "bits_per_channel", "start_row", "image_width", "no_such", "", "shutter_RANGE"}) {
+  for (const char *name : {"camera_play", "camera_pause", "show_camera_settings", "software_trig", "bits_per_channel",
+                           "start_row", "image_width", "no_such", "", "shutter_RANGE"}) {
     SCOPED_TRACE(name);
     const GetAnswer answer = Get(name);
     EXPECT_EQ(answer.status, tb::kErrUnknownParam);

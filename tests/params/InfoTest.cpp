@@ -136,7 +136,7 @@ TEST_F(InfoTest, ValueArraysAreAllocatedAtTheirLines) {
     int32_t query;
     int32_t line;
     size_t count;
-  } cases[] = {{4, 2751, 54}, {5, 2815, 1}, {6, 2829, 1}, {9, 2856, 3}, {10, 2949, 2},
+  } cases[] = {{4, 2751, 54}, {5, 2815, 1},  {6, 2829, 1},  {9, 2856, 3}, {10, 2949, 2},
                {11, 3009, 2}, {12, 2988, 2}, {13, 2772, 2}, {14, 2794, 4}};
   halcon::SetTraceMemory(true);
   for (const auto &c : cases) {
@@ -231,8 +231,8 @@ TEST_F(InfoTest, CameraListWithoutCameras) {
 TEST_F(InfoTest, CameraListOfManyCamerasWithLongNames) {
   const std::string friendly(63, 'F');
   const std::string connection = "NET-1000M-10.0.0.1@" + std::string(44, '9');  // 63 characters
-  const std::string config = R"({"cameras": [{"friendly_name": ")" + friendly + R"(", "connection": ")" +
-                             connection + R"("}], "generate": 40, "template": {"friendly_name": "Cam"}})";
+  const std::string config = R"({"cameras": [{"friendly_name": ")" + friendly + R"(", "connection": ")" + connection +
+                             R"("}], "generate": 40, "template": {"friendly_name": "Cam"}})";
   ASSERT_EQ(TbSimLoadConfigText(config.c_str()), 0) << TbSimLastError();
   const InfoAnswer answer = Ask(*module_, 12);
   EXPECT_EQ(answer.text, "Cameras available:41");

@@ -91,7 +91,8 @@ class ParamsTest : public tbtest::ModuleTest {
       const size_t open = entry.find('(');
       if (open != std::string::npos && entry.compare(open + 1, handle.size(), handle) == 0) {
         const size_t end = open + 1 + handle.size();
-        if (end == entry.size() || entry[end] == ',' || entry[end] == ')') entry.replace(open + 1, handle.size(), "{h}");
+        if (end == entry.size() || entry[end] == ',' || entry[end] == ')')
+          entry.replace(open + 1, handle.size(), "{h}");
       }
       calls.push_back(entry);
     }

@@ -21,7 +21,9 @@ struct SetCase {
   Calls calls;  // the handle written as {h}
 };
 
-std::string Describe(const SetCase &c) { return std::string(c.name) + " = " + c.value.ToString(); }
+std::string Describe(const SetCase &c) {
+  return std::string(c.name) + " = " + c.value.ToString();
+}
 
 class SetParamTest : public ParamsTest {
  protected:
@@ -53,7 +55,9 @@ TEST_F(SetParamTest, EveryRowCallsItsSdkOperation) {
       {"anti_flick", Value::Int(1), tb::kOk, {"CameraSetAntiFlick({h},1)", "CameraSetLightFrequency({h},0)"}},
       {"anti_flick", Value::Int(2), tb::kOk, {"CameraSetAntiFlick({h},1)", "CameraSetLightFrequency({h},1)"}},
       {"anti_flick", Value::Int(7), tb::kOk, {"CameraSetAntiFlick({h},1)", "CameraSetLightFrequency({h},1)"}},
-      {"anti_flick", Value::Int(0x100000000), tb::kOk,  // compared in 64 bits: not 0
+      {"anti_flick",
+       Value::Int(0x100000000),
+       tb::kOk,  // compared in 64 bits: not 0
        {"CameraSetAntiFlick({h},1)", "CameraSetLightFrequency({h},1)"}},
       {"horizontal_mirror_enable", Value::Str("enable"), tb::kOk, {"CameraSetMirror({h},0,1)"}},
       {"horizontal_mirror_enable", Value::Str("DISABLE"), tb::kOk, {"CameraSetMirror({h},0,0)"}},
@@ -126,7 +130,7 @@ TEST_F(SetParamTest, NumbersAreReadByTheirTag) {
       {"GPO1", Value::Str("1"), tb::kErrWrongType, {}},
       {"contrast", Value::Real(1e300), tb::kErrValueNotSupported, {}},
       {"contrast", Value::Real(std::nan("")), tb::kErrValueNotSupported, {}},
-      {"red_gain", Value::Real(1e300), tb::kErrValueNotSupported, {"CameraGetGain({h})"}},
+      {"red_gain", Value::Real(1e300), tb::kErrValueNotSupported, {}},
   });
 }
 
@@ -288,6 +292,7 @@ TEST_F(SetParamTest, WithoutCameraCameraRowsDoNothing) {
 TEST_F(SetParamTest, WithoutCameraStoresStillHappen) {
   ASSERT_NO_FATAL_FAILURE(OpenCamera());
   DropCamera();
+  Record().open.image_height = 100;
   EXPECT_EQ(Set("camera_play", Value::Int(1)), tb::kOk);
   EXPECT_EQ(Slot().bGrabStarted, 1);
   EXPECT_EQ(Set("camera_pause", Value::Int(1)), tb::kOk);
@@ -409,10 +414,11 @@ TEST_F(SetParamTest, ColourRowsOnAMonochromeSensorDoNothing) {
       {"green_gain", Value::Real(1.5), tb::kOk, {}},
       {"blue_gain", Value::Real(1.5), tb::kOk, {}},
       {"saturation", Value::Int(100), tb::kOk, {}},
-      {"gain", Value::Real(1.0), tb::kOk, {"CameraSetAnalogGain({h}," +
-                                               std::to_string(static_cast<int32_t>(
-                                                   1.0 / static_cast<double>(Slot().tCapability.fAnalogGainStep))) +
-                                               ")"}},
+      {"gain",
+       Value::Real(1.0),
+       tb::kOk,
+       {"CameraSetAnalogGain({h}," +
+        std::to_string(static_cast<int32_t>(1.0 / static_cast<double>(Slot().tCapability.fAnalogGainStep))) + ")"}},
   });
   Slot().tCapability.bMonoSensor = 0;
 }
@@ -490,9 +496,7 @@ TEST_F(SetParamTest, RegionMembersAreSentAsACustomRegion) {
       {"offsetX", Value::Int(16), [](TbImageResolution &r) { r.iHOffsetFOV = 16; }},
       {"offsetY", Value::Int(-4), [](TbImageResolution &r) { r.iVOffsetFOV = -4; }},
       {"resolution_mod", Value::Str("BINSUM2X"),
-       [](TbImageResolution &r) {
-         r.uBinSumMode = 1, r.uBinAverageMode = 0, r.uSkipMode = 0, r.uResampleMask = 0;
-       }},
+       [](TbImageResolution &r) { r.uBinSumMode = 1, r.uBinAverageMode = 0, r.uSkipMode = 0, r.uResampleMask = 0; }},
       {"width", Value::Int(1280),
        [](TbImageResolution &r) {
          r.iWidthZoomSw = r.iHeightZoomSw = 0, r.iWidthFOV = 1280, r.iWidth = 640, r.iHeight = r.iHeightFOV / 2;
@@ -504,7 +508,8 @@ TEST_F(SetParamTest, RegionMembersAreSentAsACustomRegion) {
       {"resolution_mod", Value::Str("binavr2x"),
        [](TbImageResolution &r) { r.uBinSumMode = 0, r.uBinAverageMode = 1; }},
       {"resolution_mod", Value::Str("Normal"), [](TbImageResolution &r) { r.uBinAverageMode = 0; }},
-      {"width", Value::Int(1000), [](TbImageResolution &r) { r.iWidthFOV = r.iWidth = 1000, r.iHeight = r.iHeightFOV; }},
+      {"width", Value::Int(1000),
+       [](TbImageResolution &r) { r.iWidthFOV = r.iWidth = 1000, r.iHeight = r.iHeightFOV; }},
       {"resolution_mod", Value::Str("Unknown"), [](TbImageResolution &) {}},
   };
   for (const Case &c : cases) {
