@@ -52,11 +52,10 @@ TEST_F(HostServicesTest, DefaultsAnswerTheBlockInItsOrder) {
   ASSERT_NE(values, nullptr);
 
   const halcon::Value expected[] = {
-      halcon::Value::Int(11),       halcon::Value::Int(12),     halcon::Value::Int(13),
-      halcon::Value::Int(14),       halcon::Value::Int(15),     halcon::Value::Int(16),
-      halcon::Value::Int(17),       halcon::Value::Int(18),     halcon::Value::Str("BGR24"),
-      halcon::Value::Real(2.5),     halcon::Value::Str("true"), halcon::Value::Str("auto"),
-      halcon::Value::Str("cam0"),   halcon::Value::Int(19),     halcon::Value::Int(20),
+      halcon::Value::Int(11),      halcon::Value::Int(12),   halcon::Value::Int(13),     halcon::Value::Int(14),
+      halcon::Value::Int(15),      halcon::Value::Int(16),   halcon::Value::Int(17),     halcon::Value::Int(18),
+      halcon::Value::Str("BGR24"), halcon::Value::Real(2.5), halcon::Value::Str("true"), halcon::Value::Str("auto"),
+      halcon::Value::Str("cam0"),  halcon::Value::Int(19),   halcon::Value::Int(20),
   };
   for (int i = 0; i < num; ++i) {
     SCOPED_TRACE(i);

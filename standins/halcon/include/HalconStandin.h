@@ -32,7 +32,7 @@ HALCON_API void ResetHostState();
 HALCON_API size_t LiveAllocationCount();
 HALCON_API size_t LiveAllocationBytes();
 HALCON_API size_t PeakAllocationBytes();
-HALCON_API std::vector<AllocationRecord> LiveAllocations();
+HALCON_API std::vector<AllocationRecord> LiveAllocations();  // in allocation order
 HALCON_API uint64_t AllocationCalls();  // successful or not, since reset
 HALCON_API uint64_t FreeCalls();
 
