@@ -116,15 +116,15 @@ TEST_F(GrabTest, SynchronousGrabSwitchesAFreeRunningCameraOnceThenOnlyTriggers) 
   EXPECT_EQ(GrabCalls(), (std::vector<std::string>{
                              Call("CameraGetTriggerMode", h), Call("CameraSetTriggerMode", h, "1"),
                              Call("CameraClearBuffer", h), Call("CameraSoftTrigger", h),
-                             Call("CameraGetImageBuffer", h, "1000"), Call("CameraImageProcess", h),
-                             Call("CameraReleaseImageBuffer", h), Call("CameraImageOverlay", h)}));
+                             Call("CameraGetImageBuffer", h, "1000"), Call("CameraImageProcess", h, "ptr"),
+                             Call("CameraReleaseImageBuffer", h, "ptr"), Call("CameraImageOverlay", h, "ptr,ptr")}));
   tbtest::ClearSimCallLog();
   ASSERT_EQ(handle->Grab(nullptr), 2);
   EXPECT_EQ(GrabCalls(), (std::vector<std::string>{Call("CameraGetTriggerMode", h), Call("CameraClearBuffer", h),
                                                    Call("CameraSoftTrigger", h),
                                                    Call("CameraGetImageBuffer", h, "1000"),
-                                                   Call("CameraImageProcess", h), Call("CameraReleaseImageBuffer", h),
-                                                   Call("CameraImageOverlay", h)}));
+                                                   Call("CameraImageProcess", h, "ptr"), Call("CameraReleaseImageBuffer", h, "ptr"),
+                                                   Call("CameraImageOverlay", h, "ptr,ptr")}));
 }
 
 TEST_F(GrabTest, AsynchronousGrabReturnsASoftwareTriggeredCameraToContinuous) {
@@ -140,8 +140,8 @@ TEST_F(GrabTest, AsynchronousGrabReturnsASoftwareTriggeredCameraToContinuous) {
   EXPECT_EQ(GrabCalls(), (std::vector<std::string>{Call("CameraGetTriggerMode", h),
                                                    Call("CameraSetTriggerMode", h, "0"),
                                                    Call("CameraGetImageBuffer", h, "1000"),
-                                                   Call("CameraImageProcess", h), Call("CameraReleaseImageBuffer", h),
-                                                   Call("CameraImageOverlay", h)}));
+                                                   Call("CameraImageProcess", h, "ptr"), Call("CameraReleaseImageBuffer", h, "ptr"),
+                                                   Call("CameraImageOverlay", h, "ptr,ptr")}));
   EXPECT_EQ(handle->Instance().async_grab, 0);
 }
 
@@ -171,9 +171,9 @@ TEST_F(GrabTest, HardwareTriggerIsNeitherSwitchedNorTriggered) {
     EXPECT_EQ(got, c.want);
     std::vector<std::string> want = {Call("CameraGetTriggerMode", h), Call("CameraGetImageBuffer", h, "50")};
     if (c.want == tb::kOk) {
-      want.push_back(Call("CameraImageProcess", h));
-      want.push_back(Call("CameraReleaseImageBuffer", h));
-      want.push_back(Call("CameraImageOverlay", h));
+      want.push_back(Call("CameraImageProcess", h, "ptr"));
+      want.push_back(Call("CameraReleaseImageBuffer", h, "ptr"));
+      want.push_back(Call("CameraImageOverlay", h, "ptr,ptr"));
     }
     EXPECT_EQ(GrabCalls(), want);
   }
@@ -188,8 +188,8 @@ TEST_F(GrabTest, RefusedSwitchToSoftwareTriggerTakesAFrameOfTheRunningStream) {
   EXPECT_EQ(GrabCalls(), (std::vector<std::string>{Call("CameraGetTriggerMode", h),
                                                    Call("CameraSetTriggerMode", h, "1"),
                                                    Call("CameraGetImageBuffer", h, "1000"),
-                                                   Call("CameraImageProcess", h), Call("CameraReleaseImageBuffer", h),
-                                                   Call("CameraImageOverlay", h)}));
+                                                   Call("CameraImageProcess", h, "ptr"), Call("CameraReleaseImageBuffer", h, "ptr"),
+                                                   Call("CameraImageOverlay", h, "ptr,ptr")}));
   TbSimFailOperation("CameraSetTriggerMode", 0);
 }
 
