@@ -537,7 +537,10 @@ TEST_F(GrabTest, AsynchronousGrabAfterStartDeliversTheNextFrameThroughACheckedGr
   ASSERT_EQ(handle->GrabAsync(0, &images), 2);
   EXPECT_EQ(images.size(), 3u);
   EXPECT_TRUE(SpyHas("FGGrab(proc_id, fginst, image, num_image)", 2493));
-  // A failing grab goes through the host's error processing at that line.
+  // A failing grab goes through the host's error processing at that line. A
+  // synchronous grab first leaves the camera in software trigger with no
+  // frame waiting, so that no frame of the stream is left to take.
+  ASSERT_EQ(handle->Grab(nullptr), 2);
   Slot(*handle).llGrabTimeout = 20;
   ASSERT_EQ(TbSimSetFault(SimIndex(), "no_frames", 1), 0);
   EXPECT_EQ(handle->GrabAsync(0, nullptr), tb::kErrGrabTimeout);
