@@ -163,7 +163,7 @@ TEST_F(BadInput, ParameterNamesAndValues) {
       {"text tag missing", "rotate", LONG_PAR, "", 90, tb::kErrWrongType},
       {"unknown tag", "strobe_mode", 99, "", 0, tb::kErrWrongType},
       {"no tag", "strobe_mode", 0, "", 0, tb::kErrWrongType},
-      {"over-long text for a numeric parameter", "contrast", STRING_PAR, long_text, 0, tb::kOk},
+      {"over-long text for a numeric parameter", "contrast", STRING_PAR, long_text, 0, tb::kErrWrongType},
       {"bits per channel huge", "bits_per_channel", LONG_PAR, "", INT64_MAX, tb::kErrValueNotSupported},
       {"image width most negative", "image_width", LONG_PAR, "", INT64_MIN, tb::kOk},
       {"start row huge", "start_row", LONG_PAR, "", INT64_MAX, tb::kErrValueNotSupported},

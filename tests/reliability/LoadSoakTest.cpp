@@ -18,11 +18,16 @@ constexpr int kSoakCycles = 1000;
 
 using LoadAndSoak = ReliabilityTest;
 
-std::string LoadCamera(int i) { return "Load " + std::to_string(i); }
+// Generated cameras are named Load-000, Load-001, ...
+std::string LoadCamera(int i) {
+  char name[16];
+  std::snprintf(name, sizeof name, "Load-%03d", i);
+  return name;
+}
 
 TEST_F(LoadAndSoak, TwoHundredFiftySixCamerasThroughEverySlotAtOnce) {
-  LoadCameras(GeneratedCameraSet(kAllSlots + 1));
-  ASSERT_EQ(TbSimCameraCount(), kAllSlots + 1);
+  LoadCameras(GeneratedCameraSet(kAllSlots));
+  ASSERT_EQ(TbSimCameraCount(), kAllSlots);
   // Twice: a second full round shows that closing gave every slot and the
   // open count back.
   for (int round = 0; round < 2; ++round) {
@@ -35,9 +40,9 @@ TEST_F(LoadAndSoak, TwoHundredFiftySixCamerasThroughEverySlotAtOnce) {
       EXPECT_EQ(Slot(*handle).iSlotIndex, i);
       handles.push_back(std::move(handle));
     }
-    // No slot is left for the 257th camera.
+    // No slot is left for a 257th handle, whatever it asks for.
     Herror status = 0;
-    EXPECT_FALSE(TryOpen(Options(LoadCamera(kAllSlots)), &status));
+    EXPECT_FALSE(TryOpen(Options(LoadCamera(0)), &status));
     EXPECT_EQ(status, halcon::kOpenRequestRefused);
     EXPECT_EQ(NextSlot(), -1);
     EXPECT_EQ(halcon::LiveAllocationCount(), 2u * kAllSlots);

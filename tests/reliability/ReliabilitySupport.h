@@ -21,7 +21,7 @@ constexpr int32_t kColourWidth = 64;
 constexpr int32_t kColourHeight = 48;
 
 // A camera-set text for TbSimLoadConfigText with `count` generated cameras of
-// 16 x 16 pixels ("Load 0", "Load 1", ...), zero delay.
+// 16 x 16 pixels ("Load-000", "Load-001", ...), zero delay.
 std::string GeneratedCameraSet(int count);
 
 // Counts of what the tests tried, printed once per test program so that the
