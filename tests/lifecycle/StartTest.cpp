@@ -111,7 +111,9 @@ struct LoadMessageCase {
   bool chinese;
 };
 
-void PrintTo(const LoadMessageCase &c, std::ostream *out) { *out << c.what; }
+void PrintTo(const LoadMessageCase &c, std::ostream *out) {
+  *out << c.what;
+}
 
 class LifecycleLoadMessageLanguage : public LifecycleStart, public ::testing::WithParamInterface<LoadMessageCase> {};
 
@@ -152,7 +154,9 @@ struct SdkLanguageCase {
   int expected;
 };
 
-void PrintTo(const SdkLanguageCase &c, std::ostream *out) { *out << c.what; }
+void PrintTo(const SdkLanguageCase &c, std::ostream *out) {
+  *out << c.what;
+}
 
 class LifecycleSdkLanguage : public LifecycleStart, public ::testing::WithParamInterface<SdkLanguageCase> {};
 
@@ -232,16 +236,18 @@ TEST_F(LifecycleStart, WithoutCompanyFailsSilently) {
   const std::vector<Case> cases = {
       {"no Company value", std::nullopt, no_company},
       {"company name too long for its buffer", std::nullopt, long_company},
-      {"no Industry Camera key", std::string("Windows Registry Editor Version 5.00\r\n\r\n"
-                                             "[HKEY_LOCAL_MACHINE\\Software\\Talbrix\\Settings_X64]\r\n"
-                                             "\"SdkPath\"=\"") + tbtest::SdkDir() + "\"\r\n",
+      {"no Industry Camera key",
+       std::string("Windows Registry Editor Version 5.00\r\n\r\n"
+                   "[HKEY_LOCAL_MACHINE\\Software\\Talbrix\\Settings_X64]\r\n"
+                   "\"SdkPath\"=\"") +
+           tbtest::SdkDir() + "\"\r\n",
        {}},
-      {"not a registry file", std::string("[HKEY_LOCAL_MACHINE\\Software\\Industry Camera]\r\n\"Company\"=\"Talbrix\"\r\n"),
+      {"not a registry file",
+       std::string("[HKEY_LOCAL_MACHINE\\Software\\Industry Camera]\r\n\"Company\"=\"Talbrix\"\r\n"),
        {}},
   };
   for (const Case &c : cases) {
-    LoadedModule loaded =
-        c.registry_text ? lifecycle::LoadUnderRegistryText(*c.registry_text) : LoadUnder(c.spec);
+    LoadedModule loaded = c.registry_text ? lifecycle::LoadUnderRegistryText(*c.registry_text) : LoadUnder(c.spec);
     ASSERT_TRUE(loaded.module) << c.what;
     EXPECT_EQ(loaded.stderr_text, "") << c.what;
     EXPECT_TRUE(tbtest::SimCalls("CameraSdkInit(").empty()) << c.what;
@@ -273,7 +279,9 @@ struct LongPathCase {
   bool refused;
 };
 
-void PrintTo(const LongPathCase &c, std::ostream *out) { *out << "directory of " << c.directory_length; }
+void PrintTo(const LongPathCase &c, std::ostream *out) {
+  *out << "directory of " << c.directory_length;
+}
 
 class LifecycleLongSdkPath : public LifecycleStart, public ::testing::WithParamInterface<LongPathCase> {};
 
@@ -310,9 +318,8 @@ TEST_P(LifecycleLongSdkPath, IsRefusedNotCut) {
 // 19 of "/libTBCAMSDK_X64.so" fit, one more does not; the directory itself
 // has 260 bytes.
 INSTANTIATE_TEST_SUITE_P(Cases, LifecycleLongSdkPath,
-                         ::testing::Values(LongPathCase{252, false}, LongPathCase{253, true},
-                                           LongPathCase{259, true}, LongPathCase{260, true},
-                                           LongPathCase{5000, true}),
+                         ::testing::Values(LongPathCase{252, false}, LongPathCase{253, true}, LongPathCase{259, true},
+                                           LongPathCase{260, true}, LongPathCase{5000, true}),
                          [](const ::testing::TestParamInfo<LongPathCase> &info) {
                            return "Directory" + std::to_string(info.param.directory_length);
                          });
