@@ -102,6 +102,21 @@ TEST_F(LifecycleStart, LoadFailureMessageInEnglish) {
   EXPECT_EQ(loaded.module->Init(), 5);
 }
 
+// The Chinese message is converted to UTF-8; a byte the code page cannot
+// read (here in the path) becomes U+FFFD and the rest of the line survives.
+TEST_F(LifecycleStart, ChineseMessageWithUnreadableBytes) {
+  RegistrySpec spec;
+  const std::string absent = tbtest::MakeTempDir("absent") + "/x\xFFy";
+  spec.sdk_path = absent;
+  spec.load_language = "Chinese";
+  LoadedModule loaded = LoadUnder(spec);
+  ASSERT_TRUE(loaded.module);
+  const std::vector<std::string> lines = lifecycle::Lines(loaded.stderr_text);
+  ASSERT_GE(lines.size(), 1u) << loaded.stderr_text;
+  const std::string shown = absent.substr(0, absent.size() - 2) + "\xEF\xBF\xBDy/libTBCAMSDK_X64.so";
+  EXPECT_TRUE(IsLoadFailureLine(lines[0], lifecycle::ChineseLoadFailurePrefix(shown)));
+}
+
 // The start's message language comes from Settings_X64 only; only Simplified
 // Chinese has a message of its own, and the texts compare exactly.
 struct LoadMessageCase {
