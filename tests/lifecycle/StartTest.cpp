@@ -368,4 +368,33 @@ TEST_F(LifecycleStart, FailedStartDoesNotPin) {
   if (still_there) dlclose(still_there);
 }
 
+// A module whose own path is too long to read still becomes ready; it just
+// cannot keep itself loaded, so unloading it runs the stop hook, which
+// releases the SDK.
+TEST_F(LifecycleStart, UnreadableOwnPathSkipsThePinAndStopReleasesTheSdk) {
+  const bool sdk_loaded_before = lifecycle::PartialSdk().loaded();
+  std::string deep = tbtest::MakeTempDir("deepmodule");
+  while (deep.size() < 300) deep += "/" + std::string(60, 'm');
+  std::filesystem::create_directories(deep);
+  const std::string copy = deep + "/hAcqTalbrix.so";
+  std::filesystem::copy_file(tbtest::ModulePath(), copy);
+
+  RegistrySpec spec;
+  spec.sdk_path = lifecycle::PartialSdkDir();
+  tbtest::InstallRegistry(spec);
+  std::string error;
+  auto module = halcon::Module::Load(copy, &error);
+  ASSERT_TRUE(module) << error;
+  EXPECT_EQ(module->Init(), 2);
+  EXPECT_TRUE(lifecycle::PartialSdk().loaded());
+  module.reset();
+
+  void *still_there = dlopen(copy.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  EXPECT_EQ(still_there, nullptr) << "nothing pinned the module";
+  if (still_there) dlclose(still_there);
+  if (!sdk_loaded_before) {
+    EXPECT_FALSE(lifecycle::PartialSdk().loaded()) << "the stop hook releases the SDK";
+  }
+}
+
 }  // namespace

@@ -64,3 +64,45 @@ TEST_F(CatalogueThroughModule, EdgeQueries) {
 
 }  // namespace
 }  // namespace paramstest
+
+namespace paramstest {
+namespace {
+
+// A host record that never went through the open request has no slot: the
+// catalogue is still answered, everything else is refused without a crash.
+TEST_F(CatalogueThroughModule, RecordWithoutSlot) {
+  AcqInstance record{};
+  record.fgclass = &module_->Class();
+  Hcpar values[8] = {};
+  int32_t count = 0;
+  AcqClass &entries = module_->Class();
+  EXPECT_EQ(entries.GetParam(module_->Proc(), &record, "rotate_values", values, &count), tb::kOk);
+  EXPECT_EQ(count, 4);
+  EXPECT_EQ(entries.GetParam(module_->Proc(), &record, "shutter", values, &count), tb::kErrNoDevice);
+  EXPECT_EQ(entries.GetParam(module_->Proc(), nullptr, "gain_range", values, &count), tb::kOk);
+  EXPECT_EQ(entries.GetParam(module_->Proc(), &record, nullptr, values, &count), tb::kErrUnknownParam);
+  EXPECT_EQ(entries.GetParam(module_->Proc(), &record, "shutter", nullptr, &count), tb::kErrUnknownParam);
+  Hcpar value{};
+  value.par.l = 500;
+  value.type = LONG_PAR;
+  EXPECT_EQ(entries.SetParam(module_->Proc(), &record, "grab_timeout", &value), tb::kErrNoDevice);
+  EXPECT_EQ(entries.SetParam(module_->Proc(), &record, "no_such", &value), tb::kErrUnknownParam);
+  EXPECT_EQ(entries.SetParam(module_->Proc(), nullptr, "shutter", &value), tb::kErrNoDevice);
+  // A missing value is one without a type.
+  EXPECT_EQ(entries.SetParam(module_->Proc(), &record, "grab_timeout", nullptr), tb::kErrWrongType);
+  const char *text = nullptr;
+  EXPECT_EQ(entries.Info(module_->Proc(), 2, nullptr, nullptr, nullptr), tb::kErrUnknownParam);
+  Hcpar *list = nullptr;
+  EXPECT_EQ(entries.Info(module_->Proc(), 2, &text, &list, &count), tb::kOk);
+}
+
+TEST_F(CatalogueThroughModule, MissingValueOnAnOpenHandle) {
+  ASSERT_NO_FATAL_FAILURE(OpenCamera());
+  EXPECT_EQ(handle_->SetParamRaw("camera_play", nullptr), tb::kOk);  // reads no value
+  EXPECT_EQ(Slot().bGrabStarted, 1);
+  EXPECT_EQ(handle_->SetParamRaw("shutter", nullptr), tb::kErrWrongType);
+  EXPECT_EQ(handle_->SetParamRaw("rotate", nullptr), tb::kErrWrongType);
+}
+
+}  // namespace
+}  // namespace paramstest
