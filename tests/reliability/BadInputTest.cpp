@@ -15,7 +15,7 @@
 namespace reliability {
 namespace {
 
-using BadInput = ReliabilityTest;
+using ReliabilityBadInput = ReliabilityTest;
 
 // Fills a text field: `text`, then `filler` up to the last byte (no
 // terminator) when `filler` is not NUL.
@@ -33,7 +33,7 @@ struct OpenCase {
   const char *device = kColourCamera;
 };
 
-TEST_F(BadInput, OpenParameters) {
+TEST_F(ReliabilityBadInput, OpenParameters) {
   const std::string over_long(kTextFieldSize - 1, 'A');
   const OpenCase cases[] = {
       // Device texts.
@@ -142,7 +142,7 @@ struct ParamCase {
   Herror expected;
 };
 
-TEST_F(BadInput, ParameterNamesAndValues) {
+TEST_F(ReliabilityBadInput, ParameterNamesAndValues) {
   const std::string long_text(100000, 'z');
   const ParamCase set_cases[] = {
       {"empty name", "", LONG_PAR, "", 1, tb::kErrUnknownParam},
@@ -226,7 +226,7 @@ TEST_F(BadInput, ParameterNamesAndValues) {
   ExpectRecovered("after the bad parameters");
 }
 
-TEST_F(BadInput, FrameHeadsLargerThanTheFrameBuffer) {
+TEST_F(ReliabilityBadInput, FrameHeadsLargerThanTheFrameBuffer) {
   struct Head {
     const char *what;
     int64_t width, height;
@@ -276,7 +276,7 @@ TEST_F(BadInput, FrameHeadsLargerThanTheFrameBuffer) {
   }
 }
 
-TEST_F(BadInput, SensorTooLargeForTheAllocator) {
+TEST_F(ReliabilityBadInput, SensorTooLargeForTheAllocator) {
   LoadCameras(R"({"cameras":[
     {"friendly_name":"Rel Colour","width":64,"height":48,"bit_depths":[8,12],"faults":{"zero_delay":true}},
     {"friendly_name":"Huge","width":16384,"height":16384,"faults":{"zero_delay":true}}]})");

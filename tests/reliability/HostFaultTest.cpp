@@ -18,10 +18,10 @@ constexpr Herror kAllocFault = 6001;
 constexpr Herror kFreeFault = 6002;
 constexpr Herror kGlVarFault = 1301;
 
-using HostAllocationFaults = ReliabilityTest;
-using HostFreeFaults = ReliabilityTest;
+using ReliabilityHostAllocation = ReliabilityTest;
+using ReliabilityHostFree = ReliabilityTest;
 
-TEST_F(HostAllocationFaults, EachAllocationOfOpenFailsInTurn) {
+TEST_F(ReliabilityHostAllocation, EachAllocationOfOpenFailsInTurn) {
   for (const bool traced : {false, true}) {
     for (const char *color_space : {"Gray", "BGR24"}) {
       const std::string what = std::string(traced ? "traced " : "plain ") + color_space;
@@ -52,7 +52,7 @@ TEST_F(HostAllocationFaults, EachAllocationOfOpenFailsInTurn) {
   }
 }
 
-TEST_F(HostAllocationFaults, EachImageCreationAndVariableAccessOfGrabFailsInTurn) {
+TEST_F(ReliabilityHostAllocation, EachImageCreationAndVariableAccessOfGrabFailsInTurn) {
   struct Fault {
     const char *what;
     uint64_t nth;
@@ -101,7 +101,7 @@ TEST_F(HostAllocationFaults, EachImageCreationAndVariableAccessOfGrabFailsInTurn
   ExpectRecovered("after the grab faults");
 }
 
-TEST_F(HostAllocationFaults, EachValueArrayOfTheInformationEntryFails) {
+TEST_F(ReliabilityHostAllocation, EachValueArrayOfTheInformationEntryFails) {
   // Every query that answers values, and the camera list with cameras connected.
   const int32_t queries[] = {3, 4, 5, 6, 9, 10, 11, 12, 13, 14};
   for (const bool traced : {false, true}) {
@@ -138,7 +138,7 @@ TEST_F(HostAllocationFaults, EachValueArrayOfTheInformationEntryFails) {
 // Close frees the frame buffer, then the board. A refused free ends the close
 // with the host's error; the camera is already released, the slot keeps its
 // board (so it is not handed out again) and a second close finishes the job.
-TEST_F(HostFreeFaults, EachFreeOfCloseIsRefusedInTurn) {
+TEST_F(ReliabilityHostFree, EachFreeOfCloseIsRefusedInTurn) {
   for (const bool traced : {false, true}) {
     for (uint64_t nth = 1; nth <= 2; ++nth) {
       SCOPED_TRACE(std::string(traced ? "traced" : "plain") + ", free " + std::to_string(nth));
@@ -174,7 +174,7 @@ TEST_F(HostFreeFaults, EachFreeOfCloseIsRefusedInTurn) {
 // A failed open releases what it took; frees in that path are not checked, so
 // a block the host refuses to take back stays the host's. Everything else is
 // freed, the slot is free and the camera released.
-TEST_F(HostFreeFaults, TheFreeOfAFailedOpenIsRefused) {
+TEST_F(ReliabilityHostFree, TheFreeOfAFailedOpenIsRefused) {
   struct Case {
     const char *what;
     Herror expected;

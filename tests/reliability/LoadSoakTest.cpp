@@ -16,7 +16,7 @@ constexpr int kAllSlots = 256;
 constexpr int kSoakGrabs = 10000;
 constexpr int kSoakCycles = 1000;
 
-using LoadAndSoak = ReliabilityTest;
+using ReliabilityLoadSoak = ReliabilityTest;
 
 // Generated cameras are named Load-000, Load-001, ...
 std::string LoadCamera(int i) {
@@ -25,7 +25,7 @@ std::string LoadCamera(int i) {
   return name;
 }
 
-TEST_F(LoadAndSoak, TwoHundredFiftySixCamerasThroughEverySlotAtOnce) {
+TEST_F(ReliabilityLoadSoak, TwoHundredFiftySixCamerasThroughEverySlotAtOnce) {
   LoadCameras(GeneratedCameraSet(kAllSlots));
   ASSERT_EQ(TbSimCameraCount(), kAllSlots);
   // Twice: a second full round shows that closing gave every slot and the
@@ -64,7 +64,7 @@ TEST_F(LoadAndSoak, TwoHundredFiftySixCamerasThroughEverySlotAtOnce) {
   }
 }
 
-TEST_F(LoadAndSoak, TenThousandGrabsOnOneHandle) {
+TEST_F(ReliabilityLoadSoak, TenThousandGrabsOnOneHandle) {
   for (const char *color_space : {"Gray", "BGR24"}) {
     SCOPED_TRACE(color_space);
     auto handle = OpenOrFail(Options(kColourCamera, color_space));
@@ -96,7 +96,7 @@ TEST_F(LoadAndSoak, TenThousandGrabsOnOneHandle) {
   ExpectRecovered("after the grab soak");
 }
 
-TEST_F(LoadAndSoak, AThousandOpenCloseCycles) {
+TEST_F(ReliabilityLoadSoak, AThousandOpenCloseCycles) {
   size_t peak_after_first = 0;
   for (int i = 0; i < kSoakCycles; ++i) {
     Herror status = 0;

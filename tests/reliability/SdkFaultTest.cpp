@@ -40,9 +40,9 @@ class FailedOperation {
   std::string name_;
 };
 
-using SdkFaults = ReliabilityTest;
+using ReliabilitySdkFaults = ReliabilityTest;
 
-TEST_F(SdkFaults, EachOperationOfOpenFailsInTurn) {
+TEST_F(ReliabilitySdkFaults, EachOperationOfOpenFailsInTurn) {
   // What open answers when the operation fails; every other status is 2.
   // A capability record the SDK did not fill lists no media type, so the bits
   // per channel match none.
@@ -97,7 +97,7 @@ struct GrabMode {
   std::set<std::string> either = {};
 };
 
-TEST_F(SdkFaults, EachOperationOfGrabFailsInTurn) {
+TEST_F(ReliabilitySdkFaults, EachOperationOfGrabFailsInTurn) {
   const GrabMode modes[] = {
       // A refused soft trigger requests no frame.
       {"software trigger", 1, false, {"CameraSoftTrigger", "CameraGetImageBuffer"}},
@@ -174,7 +174,7 @@ std::vector<std::pair<std::string, halcon::Value>> SettableValues(halcon::Module
   return values;
 }
 
-TEST_F(SdkFaults, EachOperationOfParameterAccessFailsInTurn) {
+TEST_F(ReliabilitySdkFaults, EachOperationOfParameterAccessFailsInTurn) {
   for (const char *camera : {kColourCamera, kMonoCamera}) {
     auto handle = OpenOrFail(Options(camera));
     ASSERT_TRUE(handle);
@@ -212,7 +212,7 @@ TEST_F(SdkFaults, EachOperationOfParameterAccessFailsInTurn) {
   ExpectRecovered("after the parameter faults");
 }
 
-TEST_F(SdkFaults, CameraDisconnectsInTheMiddleOfAStream) {
+TEST_F(ReliabilitySdkFaults, CameraDisconnectsInTheMiddleOfAStream) {
   constexpr int64_t kFramesBeforeDisconnect = 3;
   for (const bool asynchronous : {false, true}) {
     for (const char *color_space : {"Gray", "BGR24"}) {
