@@ -59,8 +59,8 @@ TEST_F(ReliabilityLoadSoak, TwoHundredFiftySixCamerasThroughEverySlotAtOnce) {
     Figures::AddCase(kAllSlots);
     ExpectNoHostMemory("after every handle is closed");
     EXPECT_EQ(NextSlot(), 0);
-    std::printf("[figures] %d handles open at once: peak host memory %zu bytes\n", kAllSlots,
-                halcon::PeakAllocationBytes());
+    std::printf("[figures] %d handles open at once: peak host memory %llu bytes\n", kAllSlots,
+                static_cast<unsigned long long>(halcon::PeakAllocationBytes()));
   }
 }
 
@@ -88,8 +88,9 @@ TEST_F(ReliabilityLoadSoak, TenThousandGrabsOnOneHandle) {
     EXPECT_EQ(halcon::PeakAllocationBytes(), peak_after_first);
     EXPECT_EQ(halcon::ImagesCreated(), uint64_t(kSoakGrabs) * (std::string(color_space) == "Gray" ? 1 : 3));
     Figures::AddCase(kSoakGrabs);
-    std::printf("[figures] %d %s grabs: peak host memory %zu bytes (module %zu, images on top)\n", kSoakGrabs,
-                color_space, halcon::PeakAllocationBytes(), held_bytes);
+    std::printf("[figures] %d %s grabs: peak host memory %llu bytes, %llu of them held by the open handle\n",
+                kSoakGrabs, color_space, static_cast<unsigned long long>(halcon::PeakAllocationBytes()),
+                static_cast<unsigned long long>(held_bytes));
     halcon::ResetHostState();
     EXPECT_EQ(handle->Close(), tb::kOk);
   }
@@ -109,8 +110,8 @@ TEST_F(ReliabilityLoadSoak, AThousandOpenCloseCycles) {
   }
   EXPECT_EQ(halcon::PeakAllocationBytes(), peak_after_first);
   Figures::AddCase(kSoakCycles);
-  std::printf("[figures] %d open/close cycles: peak host memory %zu bytes\n", kSoakCycles,
-              halcon::PeakAllocationBytes());
+  std::printf("[figures] %d open/close cycles: peak host memory %llu bytes\n", kSoakCycles,
+              static_cast<unsigned long long>(halcon::PeakAllocationBytes()));
   ExpectRecovered("after the open/close soak");
 }
 
