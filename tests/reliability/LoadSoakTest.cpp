@@ -28,6 +28,14 @@ std::string LoadCamera(int i) {
 TEST_F(ReliabilityLoadSoak, TwoHundredFiftySixCamerasThroughEverySlotAtOnce) {
   LoadCameras(GeneratedCameraSet(kAllSlots));
   ASSERT_EQ(TbSimCameraCount(), kAllSlots);
+  // The camera list names all of them, in enumeration order.
+  std::string text;
+  std::vector<halcon::Value> names;
+  ASSERT_EQ(module_->Info(12, &text, &names), tb::kOk);
+  EXPECT_EQ(text, "Cameras available:256");
+  ASSERT_EQ(names.size(), size_t(kAllSlots));
+  for (int i = 0; i < kAllSlots; ++i) EXPECT_EQ(names[i].s, LoadCamera(i));
+  ExpectNoHostMemory("after the camera list");
   // Twice: a second full round shows that closing gave every slot and the
   // open count back.
   for (int round = 0; round < 2; ++round) {
