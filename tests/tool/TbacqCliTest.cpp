@@ -356,7 +356,7 @@ void ExpectFramesShowThePattern(const fs::path &out, bool rgb) {
 }
 
 TEST_F(TbacqCli, GrabsGrayFramesToPngFilesThatShowTheSimulatedPattern) {
-  if (!tooltest::HaveLibpng()) GTEST_SKIP() << "libpng is not available in this build";
+  if (!tooltest::CanDecodeToolPngs()) GTEST_SKIP() << "no PNG reader for compressed files in this build";
   const fs::path out = dir_ / "gray" / "nested";  // created when missing
   const auto result = RunTbacq({"grab", "--device", kMonoCamera, "--count", "3", "--out", out.string()});
   ASSERT_EQ(result.exit_code, 0) << result.err;
@@ -377,7 +377,7 @@ TEST_F(TbacqCli, GrabsGrayFramesToPngFilesThatShowTheSimulatedPattern) {
 }
 
 TEST_F(TbacqCli, GrabsColourFramesAsRgbMergedFromTheThreePlanes) {
-  if (!tooltest::HaveLibpng()) GTEST_SKIP() << "libpng is not available in this build";
+  if (!tooltest::CanDecodeToolPngs()) GTEST_SKIP() << "no PNG reader for compressed files in this build";
   const fs::path out = dir_ / "colour";
   const auto result =
       RunTbacq({"grab", "--device", kColourCamera, "--color-space", "BGR24", "--count", "2", "--out", out.string()});
@@ -389,7 +389,7 @@ TEST_F(TbacqCli, GrabsColourFramesAsRgbMergedFromTheThreePlanes) {
 }
 
 TEST_F(TbacqCli, GrabsSixteenBitGrayWhenAskedForMoreThanEightBits) {
-  if (!tooltest::HaveLibpng()) GTEST_SKIP() << "libpng is not available in this build";
+  if (!tooltest::CanDecodeToolPngs()) GTEST_SKIP() << "no PNG reader for compressed files in this build";
   const fs::path out = dir_ / "gray16";
   const auto result = RunTbacq({"grab", "--device", kMonoCamera, "--bits", "12", "--out", out.string()});
   ASSERT_EQ(result.exit_code, 0) << result.err;
