@@ -166,13 +166,21 @@ TEST_F(TbacqCli, ListInTheRegistrysLanguageIsShownAsUtf8) {
                                           "\xE6\x95\xB8:3");  // 可用的相機個數:3
 }
 
-TEST_F(TbacqCli, ListWithoutCamerasSaysSoAndFails) {
+TEST_F(TbacqCli, WithoutCamerasListAndParamsSaySoAndFail) {
   const fs::path config = dir_ / "none.json";
   std::ofstream(config) << R"({"cameras": []})";
   tbtest::SetEnv("TBCAMSIM_CONFIG", config.string());
-  const auto result = RunTbacq({"list"});
-  EXPECT_EQ(result.exit_code, 1);
-  EXPECT_EQ(Lines(result.out), std::vector<std::string>{"No device was found!"});
+  const auto list = RunTbacq({"list"});
+  EXPECT_EQ(list.exit_code, 1);
+  EXPECT_EQ(Lines(list.out), std::vector<std::string>{"No device was found!"});
+  // The catalogue queries need a camera; the parameter lists do not.
+  const auto params = RunTbacq({"params"});
+  EXPECT_EQ(params.exit_code, 1);
+  EXPECT_EQ(Lines(params.out).size(), 55u) << params.out;
+  EXPECT_NE(params.out.find("\nGPI1 "), std::string::npos) << params.out;
+  EXPECT_NE(params.err.find("tbacq: open default: 5302 (camera not found or not initialised)\n"), std::string::npos)
+      << params.err;
+  EXPECT_NE(params.err.find("only the parameter lists are shown"), std::string::npos) << params.err;
 }
 
 TEST_F(TbacqCli, InfoAnswersQueriesByNameAndCode) {
