@@ -409,6 +409,37 @@ TEST_F(GrabTest, ColourFrameIsSplitWithRowsReversedInBothLoopOrders) {
   EXPECT_TRUE(SpyHas(kExtract, 2455));
 }
 
+// A frame larger than the processor's last-level cache (any cache up to
+// 64 MiB) takes the streaming stores; the planes must be the same as on the
+// cached path.
+TEST_F(GrabTest, LargeFramesTakeTheStreamingPathWithTheSameResult) {
+  const int width = 4096, height = 3000;  // 36 MB of BGR, 72 MB read and written
+  const std::string config = "{\"cameras\":[{\"friendly_name\":\"Large\",\"width\":" + std::to_string(width) +
+                             ",\"height\":" + std::to_string(height) + ",\"mono\":false,\"bit_depths\":[8]}]}";
+  ASSERT_EQ(TbSimLoadConfigText(config.c_str()), 0) << TbSimLastError();
+  for (bool colour : {true, false}) {
+    SCOPED_TRACE(colour ? "colour" : "gray");
+    auto handle = Open(colour ? ColourOptions() : GrayOptions());
+    ASSERT_TRUE(handle);
+    std::vector<Image> images;
+    ASSERT_EQ(handle->Grab(&images), 2);
+    const Processed frame = LastProcessed(camera_);
+    ASSERT_EQ(frame.head.iWidth, width);
+    ASSERT_EQ(frame.head.iHeight, height);
+    if (colour) {
+      ASSERT_EQ(images.size(), 3u);
+      const auto want = ReferencePlanes(frame);
+      for (int p = 0; p < 3; ++p) EXPECT_TRUE(images[size_t(p)].bytes == want[size_t(p)]) << "plane " << p;
+    } else {
+      ASSERT_EQ(images.size(), 1u);
+      std::vector<uint8_t> want = frame.bytes;
+      std::replace(want.begin(), want.end(), uint8_t{255}, uint8_t{254});
+      EXPECT_TRUE(images[0].bytes == want);
+    }
+    ASSERT_EQ(handle->Close(), 2);
+  }
+}
+
 TEST_F(GrabTest, GrabCreatesImagesWhileVariable64IsZeroAndRestoresIt) {
   auto handle = Open(ColourOptions());
   ASSERT_TRUE(handle);
