@@ -44,8 +44,10 @@ struct BenchCamera {
 
 // Cameras 0/1 and 2/3 are identical pairs: the module opens the first of a
 // pair, the reference drives the second directly.
-constexpr BenchCamera kCameras[] = {
-    {"BenchLarge", 5472, 3648}, {"BenchLargeRef", 5472, 3648}, {"BenchSmall", 1280, 1024}, {"BenchSmallRef", 1280, 1024}};
+constexpr BenchCamera kCameras[] = {{"BenchLarge", 5472, 3648},
+                                    {"BenchLargeRef", 5472, 3648},
+                                    {"BenchSmall", 1280, 1024},
+                                    {"BenchSmallRef", 1280, 1024}};
 
 std::string CameraConfig() {
   std::string json = "{\"cameras\":[";
@@ -181,8 +183,7 @@ void Register() {
       auto add = [](const std::string &name, auto fn) {
         benchmark::RegisterBenchmark(name.c_str(), fn)->UseRealTime()->Unit(benchmark::kMillisecond);
       };
-      add("grab/" + kind + size.label,
-          [camera, colour](benchmark::State &s) { GrabThroughModule(s, camera, colour); });
+      add("grab/" + kind + size.label, [camera, colour](benchmark::State &s) { GrabThroughModule(s, camera, colour); });
       add("reference/" + kind + size.label,
           [reference, colour](benchmark::State &s) { RunReference(s, reference, colour, Part::kBoth); });
       add("sdk/" + kind + size.label,

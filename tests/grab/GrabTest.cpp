@@ -45,8 +45,8 @@ OpenOptions GrayOptions(int32_t bits = 8) {
 
 // The SDK calls a grab makes, in order, from the call log.
 std::vector<std::string> GrabCalls() {
-  static const char *const kGrabOps[] = {"CameraGetTriggerMode(", "CameraSetTriggerMode(", "CameraClearBuffer(",
-                                         "CameraSoftTrigger(",    "CameraGetImageBuffer(", "CameraImageProcess(",
+  static const char *const kGrabOps[] = {"CameraGetTriggerMode(",     "CameraSetTriggerMode(", "CameraClearBuffer(",
+                                         "CameraSoftTrigger(",        "CameraGetImageBuffer(", "CameraImageProcess(",
                                          "CameraReleaseImageBuffer(", "CameraImageOverlay("};
   std::vector<std::string> calls;
   for (const std::string &entry : tbtest::SimCallLog())
@@ -121,11 +121,11 @@ TEST_F(GrabTest, SynchronousGrabSwitchesAFreeRunningCameraOnceThenOnlyTriggers) 
                              Call("CameraReleaseImageBuffer", h, "ptr"), Call("CameraImageOverlay", h, "ptr,ptr")}));
   tbtest::ClearSimCallLog();
   ASSERT_EQ(handle->Grab(nullptr), 2);
-  EXPECT_EQ(GrabCalls(), (std::vector<std::string>{Call("CameraGetTriggerMode", h), Call("CameraClearBuffer", h),
-                                                   Call("CameraSoftTrigger", h),
-                                                   Call("CameraGetImageBuffer", h, "1000"),
-                                                   Call("CameraImageProcess", h, "ptr"), Call("CameraReleaseImageBuffer", h, "ptr"),
-                                                   Call("CameraImageOverlay", h, "ptr,ptr")}));
+  EXPECT_EQ(GrabCalls(),
+            (std::vector<std::string>{Call("CameraGetTriggerMode", h), Call("CameraClearBuffer", h),
+                                      Call("CameraSoftTrigger", h), Call("CameraGetImageBuffer", h, "1000"),
+                                      Call("CameraImageProcess", h, "ptr"), Call("CameraReleaseImageBuffer", h, "ptr"),
+                                      Call("CameraImageOverlay", h, "ptr,ptr")}));
 }
 
 TEST_F(GrabTest, AsynchronousGrabReturnsASoftwareTriggeredCameraToContinuous) {
@@ -138,11 +138,10 @@ TEST_F(GrabTest, AsynchronousGrabReturnsASoftwareTriggeredCameraToContinuous) {
   ASSERT_EQ(handle->GrabAsync(1.0, &images), 2);
   ASSERT_EQ(images.size(), 1u);
   const TbCameraHandle h = camera_;
-  EXPECT_EQ(GrabCalls(), (std::vector<std::string>{Call("CameraGetTriggerMode", h),
-                                                   Call("CameraSetTriggerMode", h, "0"),
-                                                   Call("CameraGetImageBuffer", h, "1000"),
-                                                   Call("CameraImageProcess", h, "ptr"), Call("CameraReleaseImageBuffer", h, "ptr"),
-                                                   Call("CameraImageOverlay", h, "ptr,ptr")}));
+  EXPECT_EQ(GrabCalls(), (std::vector<std::string>{
+                             Call("CameraGetTriggerMode", h), Call("CameraSetTriggerMode", h, "0"),
+                             Call("CameraGetImageBuffer", h, "1000"), Call("CameraImageProcess", h, "ptr"),
+                             Call("CameraReleaseImageBuffer", h, "ptr"), Call("CameraImageOverlay", h, "ptr,ptr")}));
   EXPECT_EQ(handle->Instance().async_grab, 0);
 }
 
@@ -192,11 +191,10 @@ TEST_F(GrabTest, RefusedSwitchToSoftwareTriggerTakesAFrameOfTheRunningStream) {
   ASSERT_EQ(TbSimFailOperation("CameraSetTriggerMode", 7), 0);
   EXPECT_EQ(handle->Grab(nullptr), 2);
   const TbCameraHandle h = camera_;
-  EXPECT_EQ(GrabCalls(), (std::vector<std::string>{Call("CameraGetTriggerMode", h),
-                                                   Call("CameraSetTriggerMode", h, "1"),
-                                                   Call("CameraGetImageBuffer", h, "1000"),
-                                                   Call("CameraImageProcess", h, "ptr"), Call("CameraReleaseImageBuffer", h, "ptr"),
-                                                   Call("CameraImageOverlay", h, "ptr,ptr")}));
+  EXPECT_EQ(GrabCalls(), (std::vector<std::string>{
+                             Call("CameraGetTriggerMode", h), Call("CameraSetTriggerMode", h, "1"),
+                             Call("CameraGetImageBuffer", h, "1000"), Call("CameraImageProcess", h, "ptr"),
+                             Call("CameraReleaseImageBuffer", h, "ptr"), Call("CameraImageOverlay", h, "ptr,ptr")}));
   TbSimFailOperation("CameraSetTriggerMode", 0);
 }
 
@@ -290,8 +288,8 @@ TEST_F(GrabTest, HostFailuresAroundImageCreation) {
   struct Case {
     const char *what;
     int32_t bits;
-    int fail_glvar;    // n-th HAccessGlVar of the grab fails (0: none)
-    bool fail_image;   // the first HNewImage fails
+    int fail_glvar;   // n-th HAccessGlVar of the grab fails (0: none)
+    bool fail_image;  // the first HNewImage fails
     Herror want;
     int32_t error_line;  // line HProcessErr is told, 0: none
   };
