@@ -9,7 +9,7 @@
 namespace paramstest {
 namespace {
 
-class CatalogueThroughModule : public ParamsTest {
+class ParamsCatalogueThroughModule : public ParamsTest {
  protected:
   void ExpectAll(const std::vector<CatalogueCase> &cases) {
     for (const CatalogueCase &c : cases) {
@@ -28,18 +28,18 @@ class CatalogueThroughModule : public ParamsTest {
   }
 };
 
-TEST_F(CatalogueThroughModule, EveryAnswerWithACamera) {
+TEST_F(ParamsCatalogueThroughModule, EveryAnswerWithACamera) {
   ASSERT_NO_FATAL_FAILURE(OpenCamera());
   ExpectEveryTable();
 }
 
-TEST_F(CatalogueThroughModule, EveryAnswerWithoutACamera) {
+TEST_F(ParamsCatalogueThroughModule, EveryAnswerWithoutACamera) {
   ASSERT_NO_FATAL_FAILURE(OpenCamera());
   DropCamera();
   ExpectEveryTable();
 }
 
-TEST_F(CatalogueThroughModule, UnansweredQueries) {
+TEST_F(ParamsCatalogueThroughModule, UnansweredQueries) {
   ASSERT_NO_FATAL_FAILURE(OpenCamera());
   for (const char *query : kUnansweredQueries) {
     if (std::strcmp(query, "shutter") == 0) continue;  // a parameter of its own
@@ -50,7 +50,7 @@ TEST_F(CatalogueThroughModule, UnansweredQueries) {
   }
 }
 
-TEST_F(CatalogueThroughModule, EdgeQueries) {
+TEST_F(ParamsCatalogueThroughModule, EdgeQueries) {
   ASSERT_NO_FATAL_FAILURE(OpenCamera());
   EXPECT_EQ(Get("camera_play").status, tb::kErrUnknownParam);
   EXPECT_EQ(Get("camera_play_values").records, std::vector<std::string>{"i:1"});
@@ -70,7 +70,7 @@ namespace {
 
 // A host record that never went through the open request has no slot: the
 // catalogue is still answered, everything else is refused without a crash.
-TEST_F(CatalogueThroughModule, RecordWithoutSlot) {
+TEST_F(ParamsCatalogueThroughModule, RecordWithoutSlot) {
   AcqInstance record{};
   record.fgclass = &module_->Class();
   Hcpar values[8] = {};
@@ -96,7 +96,7 @@ TEST_F(CatalogueThroughModule, RecordWithoutSlot) {
   EXPECT_EQ(entries.Info(module_->Proc(), 2, &text, &list, &count), tb::kOk);
 }
 
-TEST_F(CatalogueThroughModule, MissingValueOnAnOpenHandle) {
+TEST_F(ParamsCatalogueThroughModule, MissingValueOnAnOpenHandle) {
   ASSERT_NO_FATAL_FAILURE(OpenCamera());
   EXPECT_EQ(handle_->SetParamRaw("camera_play", nullptr), tb::kOk);  // reads no value
   EXPECT_EQ(Slot().bGrabStarted, 1);
