@@ -263,15 +263,35 @@ TEST_F(ParametersTest, IoLinesAndSettingPage) {
   EXPECT_NE(CameraGetIOState(h, 4, &state), 0);
   EXPECT_NE(CameraGetIOState(h, 0, nullptr), 0);
 
+  TbSimIoLine line{};
+  ASSERT_EQ(TbSimGetIoLine(kUsbColour, 1, &line), 0);
+  EXPECT_EQ(line.input_state, 1u);
+  EXPECT_EQ(line.pwm_cycle, 1000u);
+  EXPECT_EQ(line.pwm_duty, 50u);
   EXPECT_EQ(CameraSetIOState(h, 3, 1), 0);
   EXPECT_NE(CameraSetIOState(h, 4, 1), 0);
+  ASSERT_EQ(TbSimGetIoLine(kUsbColour, 3, &line), 0);
+  EXPECT_EQ(line.output_state, 1u);
   EXPECT_EQ(CameraSetInPutIOMode(h, 0, 2), 0);
+  ASSERT_EQ(TbSimGetIoLine(kUsbColour, 0, &line), 0);
+  EXPECT_EQ(line.input_mode, 2);
   EXPECT_EQ(CameraSetInPutIOMode(h, 0, 0), 0);
   EXPECT_NE(CameraSetInPutIOMode(h, 0, 3), 0);
-  for (int32_t mode : {1, 3, 4}) EXPECT_EQ(CameraSetOutPutIOMode(h, 1, mode), 0);
+  ASSERT_EQ(TbSimGetIoLine(kUsbColour, 0, &line), 0);
+  EXPECT_EQ(line.input_mode, 0);
+  for (int32_t mode : {1, 3, 4}) {
+    EXPECT_EQ(CameraSetOutPutIOMode(h, 1, mode), 0);
+    ASSERT_EQ(TbSimGetIoLine(kUsbColour, 1, &line), 0);
+    EXPECT_EQ(line.output_mode, mode);
+  }
   EXPECT_NE(CameraSetOutPutIOMode(h, 1, 2), 0);
   EXPECT_EQ(CameraSetOutPutPWM(h, 0, 2000, 30), 0);
   EXPECT_NE(CameraSetOutPutPWM(h, -1, 2000, 30), 0);
+  ASSERT_EQ(TbSimGetIoLine(kUsbColour, 0, &line), 0);
+  EXPECT_EQ(line.pwm_cycle, 2000u);
+  EXPECT_EQ(line.pwm_duty, 30u);
+  EXPECT_NE(TbSimGetIoLine(kUsbColour, 4, &line), 0);
+  EXPECT_NE(TbSimGetIoLine(7, 0, &line), 0);
 
   EXPECT_EQ(TbSimSettingPageRequests(kUsbColour), 0);
   ASSERT_EQ(CameraCreateSettingPage(h, nullptr, "[cam]Camera Settings", nullptr, nullptr, 0), 0);
