@@ -29,7 +29,8 @@ TEST_F(ReplayTest, FramesCycleThroughTheFolderInNameOrder) {
   WriteGrayPng((dir / "b.png").string(), 64, 32, [](int x, int y) { return (x * 3 + y) & 0xFF; });
   WriteGrayPng((dir / "a.png").string(), 40, 20, [](int x, int) { return 200 - x; });  // smaller: padded
   const std::string config = R"({"cameras": [{"friendly_name": "R", "serial": "R1", "mono": true,
-      "width": 64, "height": 32, "images": ")" + dir.string() + R"("}]})";
+      "width": 64, "height": 32, "images": ")" +
+                             dir.string() + R"("}]})";
   ASSERT_EQ(TbSimLoadConfigText(config.c_str()), 0) << TbSimLastError();
   const TbCameraHandle h = Open(0);
   ASSERT_EQ(CameraSetIspOutFormat(h, kTbPixelMono8), 0);
@@ -52,7 +53,8 @@ TEST_F(ReplayTest, FramesCycleThroughTheFolderInNameOrder) {
 TEST_F(ReplayTest, EmptyFolderFallsBackToTheTestPattern) {
   const std::filesystem::path dir = std::filesystem::path(WriteTempFile("notes.txt", "no images")).parent_path();
   const std::string config = R"({"cameras": [{"friendly_name": "R", "serial": "R1", "mono": true,
-      "width": 64, "height": 32, "images": ")" + dir.string() + R"("}]})";
+      "width": 64, "height": 32, "images": ")" +
+                             dir.string() + R"("}]})";
   ASSERT_EQ(TbSimLoadConfigText(config.c_str()), 0) << TbSimLastError();
   const TbCameraHandle h = Open(0);
   ASSERT_EQ(CameraSetIspOutFormat(h, kTbPixelMono8), 0);

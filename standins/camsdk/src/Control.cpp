@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "Simulator.h"
 #include "SimStatus.h"
+#include "Simulator.h"
 #include "TbSimControl.h"
 #include "sdk/TbSdkOperations.h"
 
