@@ -121,7 +121,8 @@ struct MalformedCase {
 TEST_F(EnumerationTest, MalformedConfigNamesLineAndFieldAndLeavesNoCameras) {
   const MalformedCase cases[] = {
       {"syntax", "{\n  \"cameras\": [\n    {\"friendly_name\": \"A\",\n     \"width\": ,\n", 4, "cameras[0].width"},
-      {"wrong type", "{\"cameras\": [\n {\"friendly_name\": \"A\"},\n {\"friendly_name\": \"B\",\n  \"height\": \"tall\"}]}", 4,
+      {"wrong type",
+       "{\"cameras\": [\n {\"friendly_name\": \"A\"},\n {\"friendly_name\": \"B\",\n  \"height\": \"tall\"}]}", 4,
        "cameras[1].height"},
       {"unknown field", "{\"cameras\": [{\"friendly_name\": \"A\",\n \"colour\": true}]}", 2, "cameras[0].colour"},
       {"bad depth", "{\"cameras\": [{\"friendly_name\": \"A\",\n \"bit_depths\": [8,\n 9]}]}", 3,

@@ -370,8 +370,10 @@ TEST_F(TbacqCli, GrabsGrayFramesToPngFilesThatShowTheSimulatedPattern) {
   EXPECT_NE(lines[1].find(" fps"), std::string::npos) << lines[1];
   EXPECT_EQ(lines[2], "image: 64 x 48, 8-bit gray");
   EXPECT_EQ(lines[3], "saved: 3 PNG file(s) in " + out.string());
-  // Progress goes to standard error as plain lines when it is not a terminal.
+  // Progress goes to standard error as plain lines when it is not a terminal;
+  // no warning about host memory the module kept after close.
   EXPECT_NE(result.err.find("grabbed 3/3"), std::string::npos) << result.err;
+  EXPECT_EQ(result.err.find("warning"), std::string::npos) << result.err;
 }
 
 TEST_F(TbacqCli, GrabsColourFramesAsRgbMergedFromTheThreePlanes) {
@@ -382,6 +384,7 @@ TEST_F(TbacqCli, GrabsColourFramesAsRgbMergedFromTheThreePlanes) {
   ASSERT_EQ(result.exit_code, 0) << result.err;
   ASSERT_EQ(FilesIn(out).size(), 2u);
   ExpectFramesShowThePattern(out, true);
+  EXPECT_EQ(result.err.find("warning"), std::string::npos) << result.err;
   EXPECT_NE(result.out.find("image: 64 x 48, RGB\n"), std::string::npos) << result.out;
 }
 

@@ -227,6 +227,12 @@ int main(int argc, char **argv) {
     const Herror status = handle->Close();
     session.FlushTrace();
     tbacq::Check("close", status);
+    handle.reset();
+    // Everything the module allocated through the host for the handle must be
+    // freed by its close.
+    if (const size_t left = halcon::LiveAllocationCount())
+      std::cerr << "tbacq: warning: the module left " << left << " host allocation(s), "
+                << halcon::LiveAllocationBytes() << " bytes, after close\n";
     return kExitOk;
   } catch (const tbacq::ToolError &error) {
     std::cout.flush();

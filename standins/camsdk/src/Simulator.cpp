@@ -160,6 +160,8 @@ void Simulator::SetInjectedFailure(const std::string &operation, TbStatus status
 // The one instance, destroyed when the library is unloaded.
 static Simulator g_instance;
 
-Simulator *Sim() { return g_sim.load(); }
+Simulator *Sim() {
+  return g_sim.load();
+}
 
 }  // namespace tbsim
