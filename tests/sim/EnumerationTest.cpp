@@ -111,6 +111,26 @@ TEST_F(EnumerationTest, GeneratesUpTo256CamerasThatAllOpen) {
   EXPECT_NE(TbSimLoadConfigText(R"({"generate": 257})"), 0);
 }
 
+TEST_F(EnumerationTest, CamerasWithEqualNamesAreStillToldApart) {
+  ASSERT_EQ(TbSimLoadConfigText(R"({"cameras": [{"friendly_name": "Twin", "width": 64, "height": 32},
+                                                {"friendly_name": "Twin", "width": 128, "height": 64}]})"),
+            0)
+      << TbSimLastError();
+  std::vector<TbDeviceInfo> list = Enumerate();
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_STRNE(list[0].acSn, list[1].acSn);  // serials are made up when not given
+  TbCameraHandle a = 0, b = 0;
+  ASSERT_EQ(CameraInit(&list[1], -1, -1, &b), 0);
+  open_.push_back(b);
+  ASSERT_EQ(CameraInit(&list[0], -1, -1, &a), 0);
+  open_.push_back(a);
+  EXPECT_EQ(TbSimCameraIndexOfHandle(a), 0);
+  EXPECT_EQ(TbSimCameraIndexOfHandle(b), 1);
+  TbCapability cap{};
+  ASSERT_EQ(CameraGetCapability(b, &cap), 0);
+  EXPECT_EQ(cap.iMaxWidth, 128);
+}
+
 struct MalformedCase {
   const char *name;
   const char *text;

@@ -185,6 +185,11 @@ void ReadRoot(const json &root, SimConfig *config) {
       const std::string path = "cameras[" + std::to_string(i) + "]";
       CameraSpec s = ReadCamera((*cams)[i], path, defaults);
       if (s.friendly_name.empty()) throw FieldError{path, "friendly_name is required"};
+      if (s.serial.empty()) {
+        char serial[32];
+        std::snprintf(serial, sizeof serial, "SIMCFG%05d", static_cast<int>(i));
+        s.serial = serial;
+      }
       config->cameras.push_back(s);
     }
   }
@@ -203,16 +208,6 @@ void ReadRoot(const json &root, SimConfig *config) {
       s.serial = text;
       config->cameras.push_back(s);
     }
-  }
-  // Cameras are told apart by their display names; two equal ones would make
-  // one of them unreachable.
-  std::set<std::string> names;
-  for (size_t i = 0; i < config->cameras.size(); ++i) {
-    const CameraSpec &s = config->cameras[i];
-    const std::string key = s.friendly_name + "\n" + s.connection;
-    if (!names.insert(key).second)
-      throw FieldError{"cameras[" + std::to_string(i) + "].friendly_name",
-                       "the same name and connection as an earlier camera"};
   }
 }
 
