@@ -91,8 +91,7 @@ class SimCamera {
   void ScheduleChangedLocked();  // exposure or frame rate changed
   void FaultsChangedLocked();    // wakes producer and waiting callers
 
-  TbStatus GetImageBuffer(std::unique_lock<std::mutex> &lock, TbFrameHead *head, uint8_t **raw,
-                          uint32_t timeout_ms);
+  TbStatus GetImageBuffer(std::unique_lock<std::mutex> &lock, TbFrameHead *head, uint8_t **raw, uint32_t timeout_ms);
   TbStatus ProcessLocked(uint8_t *raw, uint8_t *out, TbFrameHead *head);
   TbStatus ReleaseLocked(uint8_t *raw);
 
@@ -143,7 +142,7 @@ class SimCamera {
   std::condition_variable cv_producer_;  // wakes the producer: trigger, stop, schedule change
   std::condition_variable cv_frames_;    // wakes waiting callers: frame ready, close, frame made
   std::array<Slot, kRingSize> ring_;
-  std::deque<int> ready_;                 // slots holding waiting frames, oldest first
+  std::deque<int> ready_;                   // slots holding waiting frames, oldest first
   std::deque<Clock::time_point> triggers_;  // trigger pulses waiting to make a frame, by due time
   Clock::time_point next_stream_;
   Clock::time_point next_pulse_;
