@@ -459,6 +459,34 @@ TEST_F(TbacqCli, TimeoutsAreCountedAndThreeInARowStopTheRun) {
   EXPECT_TRUE(FilesIn(out).empty());  // nothing half-written
 }
 
+#if !defined(_WIN32)
+TEST_F(TbacqCli, CtrlCEndsARunAfterTheGrabInProgressWithItsSummary) {
+  // A slow camera, so that the run is still going when the interrupt arrives;
+  // the interrupt is sent once the first progress line shows the run started.
+  const fs::path config = dir_ / "slow.json";
+  std::ofstream(config) << R"({"cameras": [{"friendly_name": "Tool Slow", "width": 64, "height": 48, "mono": true,
+                                           "fps": 10}]})";
+  tbtest::SetEnv("TBCAMSIM_CONFIG", config.string());
+  const fs::path out = dir_ / "interrupted", fifo = dir_ / "progress", result_file = dir_ / "result.txt";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string script = "'" + tooltest::TbacqPath() + "' grab --async --count 100 --out '" + out.string() +
+                             "' >'" + (dir_ / "out.txt").string() + "' 2>'" + fifo.string() + "' </dev/null & pid=$!; " +
+                             "exec 3<'" + fifo.string() + "'; read -r first <&3; kill -INT $pid; cat <&3 >'" +
+                             (dir_ / "err.txt").string() + "'; wait $pid; echo $? >'" + result_file.string() + "'";
+  const fs::path script_file = dir_ / "interrupt.sh";
+  std::ofstream(script_file) << script << "\n";
+  ASSERT_EQ(std::system(("sh '" + script_file.string() + "'").c_str()), 0);
+  EXPECT_EQ(ReadText(result_file), "130\n");
+  EXPECT_NE(ReadText(dir_ / "err.txt").find("tbacq: grab: interrupted after "), std::string::npos)
+      << ReadText(dir_ / "err.txt");
+  const std::string summary = ReadText(dir_ / "out.txt");
+  EXPECT_NE(summary.find("frames: "), std::string::npos) << summary;
+  EXPECT_EQ(summary.find("frames: 100,"), std::string::npos) << summary;
+  // Only finished frame files, no temporary ones.
+  for (const std::string &name : FilesIn(out)) EXPECT_EQ(name.rfind("frame-", 0), 0u) << name;
+}
+#endif
+
 // -------------------------------------------------------------------- script
 
 TEST_F(TbacqCli, ScriptRunsAReproducibleSession) {
