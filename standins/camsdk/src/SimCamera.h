@@ -137,7 +137,6 @@ class SimCamera {
   bool open_ = false;
   bool playing_ = false;
   bool stop_ = false;
-  bool disconnected_ = false;
   std::thread producer_;
   std::condition_variable cv_producer_;  // wakes the producer: trigger, stop, schedule change
   std::condition_variable cv_frames_;    // wakes waiting callers: frame ready, close, frame made
