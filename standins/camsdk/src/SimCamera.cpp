@@ -96,7 +96,8 @@ int32_t SimCamera::DefaultGainCode() const {
 }
 
 bool SimCamera::Disconnected() const {
-  return faults.disconnect_after >= 0 && stats_.delivered >= static_cast<uint64_t>(faults.disconnect_after);
+  return faults.disconnect_after >= 0 &&
+         stats_.delivered >= disconnect_base + static_cast<uint64_t>(faults.disconnect_after);
 }
 
 void SimCamera::OpenLocked() {
