@@ -162,6 +162,8 @@ int32_t TbSimSetFault(int32_t camera_index, const char *fault, int64_t value) {
       if (std::strcmp(s.name, fault) == 0) {
         std::lock_guard<std::mutex> lock(cam->mu);
         s.apply(cam->faults, value);
+        // A disconnection set now counts the frames from now on.
+        if (std::strcmp(fault, "disconnect_after") == 0) cam->disconnect_base = cam->StatsLocked().delivered;
         cam->FaultsChangedLocked();
         return 0;
       }

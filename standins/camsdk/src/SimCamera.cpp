@@ -96,14 +96,13 @@ int32_t SimCamera::DefaultGainCode() const {
 }
 
 bool SimCamera::Disconnected() const {
-  return disconnected_ ||
-         (faults.disconnect_after >= 0 && stats_.delivered >= static_cast<uint64_t>(faults.disconnect_after));
+  return faults.disconnect_after >= 0 &&
+         stats_.delivered >= disconnect_base + static_cast<uint64_t>(faults.disconnect_after);
 }
 
 void SimCamera::OpenLocked() {
   settings = CameraSettings{};
   settings.isp_format = spec_.mono ? kTbPixelMono8 : kTbPixelBgr8;
-  settings.exposure_us = std::clamp(settings.exposure_us, spec_.exposure_min, spec_.exposure_max);
   settings.exposure_us = std::clamp(spec_.exposure_default, spec_.exposure_min, spec_.exposure_max);
   settings.analog_gain = DefaultGainCode();
   TbImageResolution preset{};

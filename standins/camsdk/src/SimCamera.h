@@ -73,6 +73,7 @@ class SimCamera {
   CameraFaults faults;
   uint32_t input_state[kIoLines] = {0, 0, 0, 0};
   int32_t setting_page_requests = 0;
+  uint64_t disconnect_base = 0;  // frames delivered when disconnect_after was set
 
   bool IsOpen() const { return open_; }
   bool Disconnected() const;
@@ -137,7 +138,6 @@ class SimCamera {
   bool open_ = false;
   bool playing_ = false;
   bool stop_ = false;
-  bool disconnected_ = false;
   std::thread producer_;
   std::condition_variable cv_producer_;  // wakes the producer: trigger, stop, schedule change
   std::condition_variable cv_frames_;    // wakes waiting callers: frame ready, close, frame made
