@@ -166,13 +166,21 @@ TEST_F(TbacqCli, ListInTheRegistrysLanguageIsShownAsUtf8) {
                                           "\xE6\x95\xB8:3");  // 可用的相機個數:3
 }
 
-TEST_F(TbacqCli, ListWithoutCamerasSaysSoAndFails) {
+TEST_F(TbacqCli, WithoutCamerasListAndParamsSaySoAndFail) {
   const fs::path config = dir_ / "none.json";
   std::ofstream(config) << R"({"cameras": []})";
   tbtest::SetEnv("TBCAMSIM_CONFIG", config.string());
-  const auto result = RunTbacq({"list"});
-  EXPECT_EQ(result.exit_code, 1);
-  EXPECT_EQ(Lines(result.out), std::vector<std::string>{"No device was found!"});
+  const auto list = RunTbacq({"list"});
+  EXPECT_EQ(list.exit_code, 1);
+  EXPECT_EQ(Lines(list.out), std::vector<std::string>{"No device was found!"});
+  // The catalogue queries need a camera; the parameter lists do not.
+  const auto params = RunTbacq({"params"});
+  EXPECT_EQ(params.exit_code, 1);
+  EXPECT_EQ(Lines(params.out).size(), 55u) << params.out;
+  EXPECT_NE(params.out.find("\nGPI1 "), std::string::npos) << params.out;
+  EXPECT_NE(params.err.find("tbacq: open default: 5302 (camera not found or not initialised)\n"), std::string::npos)
+      << params.err;
+  EXPECT_NE(params.err.find("only the parameter lists are shown"), std::string::npos) << params.err;
 }
 
 TEST_F(TbacqCli, InfoAnswersQueriesByNameAndCode) {
@@ -356,7 +364,7 @@ void ExpectFramesShowThePattern(const fs::path &out, bool rgb) {
 }
 
 TEST_F(TbacqCli, GrabsGrayFramesToPngFilesThatShowTheSimulatedPattern) {
-  if (!tooltest::HaveLibpng()) GTEST_SKIP() << "libpng is not available in this build";
+  if (!tooltest::CanDecodeToolPngs()) GTEST_SKIP() << "no PNG reader for compressed files in this build";
   const fs::path out = dir_ / "gray" / "nested";  // created when missing
   const auto result = RunTbacq({"grab", "--device", kMonoCamera, "--count", "3", "--out", out.string()});
   ASSERT_EQ(result.exit_code, 0) << result.err;
@@ -377,7 +385,7 @@ TEST_F(TbacqCli, GrabsGrayFramesToPngFilesThatShowTheSimulatedPattern) {
 }
 
 TEST_F(TbacqCli, GrabsColourFramesAsRgbMergedFromTheThreePlanes) {
-  if (!tooltest::HaveLibpng()) GTEST_SKIP() << "libpng is not available in this build";
+  if (!tooltest::CanDecodeToolPngs()) GTEST_SKIP() << "no PNG reader for compressed files in this build";
   const fs::path out = dir_ / "colour";
   const auto result =
       RunTbacq({"grab", "--device", kColourCamera, "--color-space", "BGR24", "--count", "2", "--out", out.string()});
@@ -389,7 +397,7 @@ TEST_F(TbacqCli, GrabsColourFramesAsRgbMergedFromTheThreePlanes) {
 }
 
 TEST_F(TbacqCli, GrabsSixteenBitGrayWhenAskedForMoreThanEightBits) {
-  if (!tooltest::HaveLibpng()) GTEST_SKIP() << "libpng is not available in this build";
+  if (!tooltest::CanDecodeToolPngs()) GTEST_SKIP() << "no PNG reader for compressed files in this build";
   const fs::path out = dir_ / "gray16";
   const auto result = RunTbacq({"grab", "--device", kMonoCamera, "--bits", "12", "--out", out.string()});
   ASSERT_EQ(result.exit_code, 0) << result.err;

@@ -31,7 +31,7 @@ void CommandInfo(Session &session, const std::vector<std::string> &queries, std:
   for (int32_t code : codes) PrintInfo(session, code, out);
 }
 
-void CommandParams(Session &session, halcon::Handle &handle, bool markdown, std::ostream &out) {
+void CommandParams(Session &session, halcon::Handle *handle, bool markdown, std::ostream &out) {
   const std::vector<CatalogueEntry> entries = ReadCatalogue(session, handle);
   if (markdown)
     PrintCatalogueMarkdown(entries, out);

@@ -75,7 +75,14 @@ Session::Session(const GlobalOptions &options) : verbose_(options.verbose) {
   halcon::SetSpySwitch(verbose_);
   std::string error;
   module_ = halcon::Module::Load(module_path_, &error);
-  if (!module_) throw ToolError("load module " + module_path_, error.empty() ? "it does not load" : error);
+  if (!module_) {
+    std::string detail = error.empty() ? "it does not load" : error;
+    // On Windows a module whose start fails (no camera SDK found through the
+    // registry) refuses to load at all.
+    if (!platform::kRegistryIsFile)
+      detail += "; check Company under HKLM\\Software\\Industry Camera and SdkPath under the maker's Settings_X64 key";
+    throw ToolError("load module " + module_path_, detail);
+  }
   const Herror status = module_->Init();
   FlushTrace();
   if (status != tb::kOk) {

@@ -212,8 +212,27 @@ int main(int argc, char **argv) {
       return kExitOk;
     }
 
+    if (*params) {
+      // The catalogue queries need an opened camera; without one, the
+      // parameter lists are still shown, and the run fails afterwards.
+      std::unique_ptr<halcon::Handle> camera;
+      try {
+        camera = session.Open(spec);
+      } catch (const tbacq::ToolError &error) {
+        tbacq::CommandParams(session, nullptr, markdown, std::cout);
+        std::cout.flush();
+        std::cerr << "tbacq: " << error.what()
+                  << "\ntbacq: params: descriptions, values and ranges need an opened camera; only the "
+                     "parameter lists are shown\n";
+        return error.exit_code();
+      }
+      tbacq::CommandParams(session, camera.get(), markdown, std::cout);
+      const Herror status = camera->Close();
+      session.FlushTrace();
+      tbacq::Check("close", status);
+      return kExitOk;
+    }
     std::unique_ptr<halcon::Handle> handle = session.Open(spec);
-    if (*params) tbacq::CommandParams(session, *handle, markdown, std::cout);
     if (*get) tbacq::CommandGet(session, *handle, names, std::cout);
     if (*set) tbacq::CommandSet(session, *handle, typed, std::cout);
     if (*grab) {
