@@ -133,6 +133,14 @@ struct HostRecord {
   std::unique_ptr<AcqInstance> inst;
 };
 
+// Copies open parameters without touching the poisoned pad bytes.
+void CopyAroundPad(const AcqOpenParams &from, AcqOpenParams &to) {
+  constexpr size_t kBeforePad = offsetof(AcqOpenParams, device) + kTextFieldSize;
+  std::memcpy(&to, &from, kBeforePad);
+  to.port = from.port;
+  to.line_in = from.line_in;
+}
+
 void GrabOnce(halcon::Module &module, AcqInstance &inst) {
   AcqClass &cls = module.Class();
   Hcpar value{};
@@ -197,6 +205,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                         "open");
     if (opened == tb::kOk) {
       tbfuzz::CheckText(p.device, kTextFieldSize - 1, "device text after open");
+      if (in.ConsumeBool()) {
+        // The same parameters once more while the first handle holds the camera.
+        HostRecord again_record;
+        AcqInstance &again = *again_record.inst;
+        CopyAroundPad(p, again.open);
+        again.generic = generic.values.get();
+        again.num_generic = generic.count;
+        again.fgclass = &cls;
+        const size_t held = halcon::LiveAllocationCount();
+        AcqInstance **again_cell = cls.OpenRequest(module.Proc(), &again);
+        if (again_cell == nullptr) tbfuzz::Fail("open request refused with one handle open");
+        *again_cell = &again;
+        const Herror twice = cls.Open(module.Proc(), &again);
+        *again_cell = nullptr;
+        tbfuzz::CheckStatus(twice, {tb::kErrDeviceBusy, tb::kErrNoDevice}, "second open of one camera");
+        if (halcon::LiveAllocationCount() != held) tbfuzz::Fail("a refused second open keeps host memory");
+      }
+      Hcpar nothing{};
+      nothing.type = LONG_PAR;
+      tbfuzz::CheckStatus(cls.SetParam(module.Proc(), &inst, "show_camera_settings", &nothing), {tb::kOk},
+                          "settings window");
       GrabOnce(module, inst);
       tbfuzz::CheckStatus(cls.Close(module.Proc(), &inst), {tb::kOk}, "close");
     } else if (halcon::LiveAllocationCount() != 0) {

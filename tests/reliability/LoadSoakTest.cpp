@@ -28,6 +28,14 @@ std::string LoadCamera(int i) {
 TEST_F(ReliabilityLoadSoak, TwoHundredFiftySixCamerasThroughEverySlotAtOnce) {
   LoadCameras(GeneratedCameraSet(kAllSlots));
   ASSERT_EQ(TbSimCameraCount(), kAllSlots);
+  // The camera list names all of them, in enumeration order.
+  std::string text;
+  std::vector<halcon::Value> names;
+  ASSERT_EQ(module_->Info(12, &text, &names), tb::kOk);
+  EXPECT_EQ(text, "Cameras available:256");
+  ASSERT_EQ(names.size(), size_t(kAllSlots));
+  for (int i = 0; i < kAllSlots; ++i) EXPECT_EQ(names[i].s, LoadCamera(i));
+  ExpectNoHostMemory("after the camera list");
   // Twice: a second full round shows that closing gave every slot and the
   // open count back.
   for (int round = 0; round < 2; ++round) {
@@ -59,8 +67,8 @@ TEST_F(ReliabilityLoadSoak, TwoHundredFiftySixCamerasThroughEverySlotAtOnce) {
     Figures::AddCase(kAllSlots);
     ExpectNoHostMemory("after every handle is closed");
     EXPECT_EQ(NextSlot(), 0);
-    std::printf("[figures] %d handles open at once: peak host memory %zu bytes\n", kAllSlots,
-                halcon::PeakAllocationBytes());
+    std::printf("[figures] %d handles open at once: peak host memory %llu bytes\n", kAllSlots,
+                static_cast<unsigned long long>(halcon::PeakAllocationBytes()));
   }
 }
 
@@ -88,8 +96,9 @@ TEST_F(ReliabilityLoadSoak, TenThousandGrabsOnOneHandle) {
     EXPECT_EQ(halcon::PeakAllocationBytes(), peak_after_first);
     EXPECT_EQ(halcon::ImagesCreated(), uint64_t(kSoakGrabs) * (std::string(color_space) == "Gray" ? 1 : 3));
     Figures::AddCase(kSoakGrabs);
-    std::printf("[figures] %d %s grabs: peak host memory %zu bytes (module %zu, images on top)\n", kSoakGrabs,
-                color_space, halcon::PeakAllocationBytes(), held_bytes);
+    std::printf("[figures] %d %s grabs: peak host memory %llu bytes, %llu of them held by the open handle\n",
+                kSoakGrabs, color_space, static_cast<unsigned long long>(halcon::PeakAllocationBytes()),
+                static_cast<unsigned long long>(held_bytes));
     halcon::ResetHostState();
     EXPECT_EQ(handle->Close(), tb::kOk);
   }
@@ -109,8 +118,8 @@ TEST_F(ReliabilityLoadSoak, AThousandOpenCloseCycles) {
   }
   EXPECT_EQ(halcon::PeakAllocationBytes(), peak_after_first);
   Figures::AddCase(kSoakCycles);
-  std::printf("[figures] %d open/close cycles: peak host memory %zu bytes\n", kSoakCycles,
-              halcon::PeakAllocationBytes());
+  std::printf("[figures] %d open/close cycles: peak host memory %llu bytes\n", kSoakCycles,
+              static_cast<unsigned long long>(halcon::PeakAllocationBytes()));
   ExpectRecovered("after the open/close soak");
 }
 
