@@ -1,0 +1,322 @@
+#include "ImageProcess.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "sdk/TbSdkTypes.h"
+
+namespace tbsim {
+
+int BytesPerOutputPixel(uint32_t out_format) {
+  switch (out_format) {
+    case kTbPixelMono16: return 2;
+    case kTbPixelBgr8: return 3;
+    default: return 1;
+  }
+}
+
+void OutputSize(const ProcessParams &p, int32_t *width, int32_t *height) {
+  const int32_t d = std::max(1, p.divisor);
+  const int32_t w = std::max(1, p.wfov / d), h = std::max(1, p.hfov / d);
+  const bool swap = (p.rotate == 1 || p.rotate == 3);
+  *width = swap ? h : w;
+  *height = swap ? w : h;
+}
+
+namespace {
+
+// Everything one row loop needs, precomputed once per frame.
+template <bool k16>
+struct Pipeline {
+  static constexpr int kMax = k16 ? 65535 : 255;
+  const RawFrame &raw;
+  const ProcessParams &p;
+  int64_t fq[3];          // channel factors, Q16 (16-bit frames)
+  uint16_t lut[3][256];   // channel factors as tables (8-bit frames)
+  bool gray_out;          // output is gray or monochrome is on
+  bool colour;            // Bayer frame
+
+  Pipeline(const RawFrame &r, const ProcessParams &params) : raw(r), p(params) {
+    colour = (raw.format == kRawBayerRG8);
+    const double f[3] = {colour ? p.gain_r / 100.0 * p.analog : p.analog,
+                         colour ? p.gain_g / 100.0 * p.analog : p.analog,
+                         colour ? p.gain_b / 100.0 * p.analog : p.analog};
+    for (int c = 0; c < 3; ++c) {
+      fq[c] = std::llround(f[c] * 65536.0);
+      for (int v = 0; v < 256; ++v)
+        lut[c][v] = static_cast<uint16_t>(std::min<int64_t>(255, (v * fq[c] + 32768) >> 16));
+    }
+    gray_out = p.out_format != kTbPixelBgr8 || p.monochrome;
+  }
+
+  int Sample(int32_t x, int32_t y, int c) const {
+    const int32_t w = raw.width;
+    if (k16) {
+      uint16_t v;
+      std::memcpy(&v, raw.data.data() + (static_cast<size_t>(y) * w + x) * 2, 2);
+      return v;
+    }
+    const uint8_t *d = raw.data.data();
+    if (!colour) return d[static_cast<size_t>(y) * w + x];
+    const int32_t cx = x & ~1, cy = y & ~1;
+    const uint8_t *row0 = d + static_cast<size_t>(cy) * w;
+    switch (c) {
+      case 0: return row0[cx];
+      case 1: return (row0[cx + 1] + row0[w + cx]) >> 1;
+      default: return row0[w + cx + 1];
+    }
+  }
+
+  // Channel values at sensor position (sx, sy) after binning.
+  void Fetch(int32_t sx, int32_t sy, int *rgb) const {
+    const int32_t d = p.divisor;
+    const int channels = colour ? 3 : 1;
+    if (d <= 1 || p.bin == BinKind::kSkip) {
+      for (int c = 0; c < channels; ++c) rgb[c] = Sample(sx, sy, c);
+    } else {
+      for (int c = 0; c < channels; ++c) {
+        int64_t sum = 0;
+        for (int32_t j = 0; j < d; ++j)
+          for (int32_t i = 0; i < d; ++i)
+            sum += Sample(std::min(sx + i, raw.width - 1), std::min(sy + j, raw.height - 1), c);
+        rgb[c] = p.bin == BinKind::kSum ? static_cast<int>(std::min<int64_t>(kMax, sum))
+                                        : static_cast<int>(sum / (d * d));
+      }
+    }
+    if (!colour) rgb[1] = rgb[2] = rgb[0];
+    for (int c = 0; c < 3; ++c) {
+      if (k16)
+        rgb[c] = static_cast<int>(std::min<int64_t>(kMax, (rgb[c] * fq[c] + 32768) >> 16));
+      else
+        rgb[c] = lut[c][rgb[c]];
+    }
+  }
+
+  void Row(int32_t py, int32_t pw, int32_t ph, uint8_t *dst) const {
+    const int32_t d = std::max(1, p.divisor);
+    const int32_t my = p.mirror_v ? ph - 1 - py : py;
+    const int32_t sy = p.voff + my * d;
+    int rgb[3];
+    for (int32_t px = 0; px < pw; ++px) {
+      const int32_t mx = p.mirror_h ? pw - 1 - px : px;
+      Fetch(p.hoff + mx * d, sy, rgb);
+      if (gray_out) {
+        int y = colour ? (77 * rgb[0] + 150 * rgb[1] + 29 * rgb[2] + 128) >> 8 : rgb[0];
+        if (p.inverse) y = kMax - y;
+        rgb[0] = rgb[1] = rgb[2] = y;
+      } else if (p.inverse) {
+        for (int &v : rgb) v = kMax - v;
+      }
+      const int shift = k16 ? 8 : 0;
+      switch (p.out_format) {
+        case kTbPixelMono16: {
+          const uint16_t v = static_cast<uint16_t>(k16 ? rgb[0] : rgb[0] * 257);
+          std::memcpy(dst, &v, 2);
+          dst += 2;
+          break;
+        }
+        case kTbPixelBgr8:
+          dst[0] = static_cast<uint8_t>(rgb[2] >> shift);
+          dst[1] = static_cast<uint8_t>(rgb[1] >> shift);
+          dst[2] = static_cast<uint8_t>(rgb[0] >> shift);
+          dst += 3;
+          break;
+        default:
+          *dst++ = static_cast<uint8_t>(rgb[0] >> shift);
+          break;
+      }
+    }
+  }
+};
+
+enum class OutKind { kMono8, kMono16, kBgr8 };
+
+// Rows of 8-bit frames without binning, the common case of a stream: table
+// look-ups only, no per-pixel branches on the settings.
+template <OutKind kOut, bool kColour>
+void FastRows8(const RawFrame &raw, const ProcessParams &p, const uint16_t (&lut)[3][256], uint8_t *dst,
+               int32_t pw, int32_t ph) {
+  const bool gray = kOut != OutKind::kBgr8 || p.monochrome;
+  // Inverse folded into the tables: after the channel tables for colour
+  // output, after the gray value for gray output.
+  uint8_t ch[3][256], inv[256];
+  for (int v = 0; v < 256; ++v) {
+    for (int c = 0; c < 3; ++c)
+      ch[c][v] = static_cast<uint8_t>(!gray && p.inverse ? 255 - lut[c][v] : lut[c][v]);
+    inv[v] = static_cast<uint8_t>(gray && p.inverse ? 255 - v : v);
+  }
+  bool identity = true;
+  for (int v = 0; v < 256; ++v) identity = identity && ch[0][v] == v && inv[v] == v;
+  const int32_t w = raw.width;
+  const uint8_t *data = raw.data.data();
+  const int bpp = kOut == OutKind::kBgr8 ? 3 : kOut == OutKind::kMono16 ? 2 : 1;
+  std::vector<uint8_t> cells(kColour ? (static_cast<size_t>(pw) / 2 + 2) * 3 : 0);
+  for (int32_t py = 0; py < ph; ++py) {
+    const int32_t sy = p.voff + (p.mirror_v ? ph - 1 - py : py);
+    const uint8_t *row0 = data + static_cast<size_t>(kColour ? (sy & ~1) : sy) * w;
+    const uint8_t *row1 = row0 + w;
+    uint8_t *out = dst + static_cast<size_t>(py) * pw * bpp;
+    if (!kColour && kOut == OutKind::kMono8 && !p.mirror_h && identity) {
+      std::memcpy(out, row0 + p.hoff, static_cast<size_t>(pw));
+      continue;
+    }
+    if (kColour && !p.mirror_h && (p.hoff & 1) == 0) {
+      // Unmirrored: pixel pairs are the cells, in order.
+      for (int32_t px = 0; px < pw; px += 2) {
+        const int32_t cx = p.hoff + px;
+        int r = ch[0][row0[cx]];
+        int g = ch[1][(row0[cx + 1] + row1[cx]) >> 1];
+        int b = ch[2][row1[cx + 1]];
+        if (gray) r = g = b = inv[(77 * r + 150 * g + 29 * b + 128) >> 8];
+        const int n = px + 1 < pw ? 2 : 1;
+        for (int k = 0; k < n; ++k) {
+          if (kOut == OutKind::kMono8) {
+            out[px + k] = static_cast<uint8_t>(r);
+          } else if (kOut == OutKind::kMono16) {
+            const uint16_t v = static_cast<uint16_t>(r * 257);
+            std::memcpy(out + (px + k) * 2, &v, 2);
+          } else {
+            uint8_t *o = out + (px + k) * 3;
+            o[0] = static_cast<uint8_t>(b);
+            o[1] = static_cast<uint8_t>(g);
+            o[2] = static_cast<uint8_t>(r);
+          }
+        }
+      }
+      continue;
+    }
+    if (kColour) {
+      // Both pixels of a 2 x 2 cell get the same colour: work out each cell
+      // of the row once, then place the pixels.
+      const int32_t c0 = p.hoff >> 1, c1 = (p.hoff + pw + 1) >> 1;
+      for (int32_t c = c0; c < c1 && 2 * c + 1 < w; ++c) {
+        const int32_t cx = 2 * c;
+        int r = ch[0][row0[cx]];
+        int g = ch[1][(row0[cx + 1] + row1[cx]) >> 1];
+        int b = ch[2][row1[cx + 1]];
+        if (gray) r = g = b = inv[(77 * r + 150 * g + 29 * b + 128) >> 8];
+        uint8_t *cell = &cells[static_cast<size_t>(c - c0) * 3];
+        cell[0] = static_cast<uint8_t>(b);
+        cell[1] = static_cast<uint8_t>(g);
+        cell[2] = static_cast<uint8_t>(r);
+      }
+      for (int32_t px = 0; px < pw; ++px) {
+        const int32_t sx = p.hoff + (p.mirror_h ? pw - 1 - px : px);
+        const uint8_t *cell = &cells[static_cast<size_t>((sx >> 1) - c0) * 3];
+        if (kOut == OutKind::kMono8) {
+          out[px] = cell[0];
+        } else if (kOut == OutKind::kMono16) {
+          const uint16_t v = static_cast<uint16_t>(cell[0] * 257);
+          std::memcpy(out + px * 2, &v, 2);
+        } else {
+          out[px * 3] = cell[0];
+          out[px * 3 + 1] = cell[1];
+          out[px * 3 + 2] = cell[2];
+        }
+      }
+      continue;
+    }
+    for (int32_t px = 0; px < pw; ++px) {
+      const int32_t sx = p.hoff + (p.mirror_h ? pw - 1 - px : px);
+      const int v = inv[ch[0][row0[sx]]];
+      if (kOut == OutKind::kMono8) {
+        out[px] = static_cast<uint8_t>(v);
+      } else if (kOut == OutKind::kMono16) {
+        const uint16_t v16 = static_cast<uint16_t>(v * 257);
+        std::memcpy(out + px * 2, &v16, 2);
+      } else {
+        out[px * 3] = out[px * 3 + 1] = out[px * 3 + 2] = static_cast<uint8_t>(v);
+      }
+    }
+  }
+}
+
+template <bool kColour>
+void FastRows8For(const RawFrame &raw, const ProcessParams &p, const uint16_t (&lut)[3][256], uint8_t *dst,
+                  int32_t pw, int32_t ph) {
+  switch (p.out_format) {
+    case kTbPixelMono16: return FastRows8<OutKind::kMono16, kColour>(raw, p, lut, dst, pw, ph);
+    case kTbPixelBgr8: return FastRows8<OutKind::kBgr8, kColour>(raw, p, lut, dst, pw, ph);
+    default: return FastRows8<OutKind::kMono8, kColour>(raw, p, lut, dst, pw, ph);
+  }
+}
+
+template <bool k16>
+void RunPipeline(const RawFrame &raw, const ProcessParams &p, uint8_t *dst, int32_t pw, int32_t ph) {
+  const Pipeline<k16> pipe(raw, p);
+  if (!k16 && p.divisor <= 1) {
+    if (pipe.colour)
+      FastRows8For<true>(raw, p, pipe.lut, dst, pw, ph);
+    else
+      FastRows8For<false>(raw, p, pipe.lut, dst, pw, ph);
+    return;
+  }
+  const size_t stride = static_cast<size_t>(pw) * BytesPerOutputPixel(p.out_format);
+  for (int32_t py = 0; py < ph; ++py) pipe.Row(py, pw, ph, dst + static_cast<size_t>(py) * stride);
+}
+
+// Rotates a pw x ph image clockwise by 90 degrees times `rotate`.
+void Rotate(const uint8_t *src, int32_t pw, int32_t ph, int bpp, int32_t rotate, uint8_t *out) {
+  const int32_t ow = (rotate == 2) ? pw : ph;
+  const int32_t oh = (rotate == 2) ? ph : pw;
+  for (int32_t oy = 0; oy < oh; ++oy) {
+    uint8_t *row = out + static_cast<size_t>(oy) * ow * bpp;
+    for (int32_t ox = 0; ox < ow; ++ox) {
+      int32_t sx, sy;
+      if (rotate == 1) {
+        sx = oy;
+        sy = ph - 1 - ox;
+      } else if (rotate == 2) {
+        sx = pw - 1 - ox;
+        sy = ph - 1 - oy;
+      } else {
+        sx = pw - 1 - oy;
+        sy = ox;
+      }
+      std::memcpy(row + static_cast<size_t>(ox) * bpp, src + (static_cast<size_t>(sy) * pw + sx) * bpp,
+                  static_cast<size_t>(bpp));
+    }
+  }
+}
+
+// The frame number, little-endian, in the first four pixels of the first row
+// (every channel of a pixel holds the same byte; 16-bit output byte x 257).
+void StampFrameNumber(uint8_t *out, int32_t width, int32_t height, uint32_t out_format,
+                      uint32_t frame_number) {
+  if (static_cast<int64_t>(width) * height < 4) return;
+  const int bpp = BytesPerOutputPixel(out_format);
+  for (int i = 0; i < 4; ++i) {
+    const uint8_t byte = static_cast<uint8_t>(frame_number >> (8 * i));
+    if (out_format == kTbPixelMono16) {
+      const uint16_t v = static_cast<uint16_t>(byte * 257);
+      std::memcpy(out + i * 2, &v, 2);
+    } else {
+      std::memset(out + i * bpp, byte, static_cast<size_t>(bpp));
+    }
+  }
+}
+
+}  // namespace
+
+void ProcessFrame(const RawFrame &raw, const ProcessParams &p, uint8_t *out,
+                  std::vector<uint8_t> *scratch) {
+  const int32_t d = std::max(1, p.divisor);
+  const int32_t pw = std::max(1, p.wfov / d), ph = std::max(1, p.hfov / d);
+  const int bpp = BytesPerOutputPixel(p.out_format);
+  uint8_t *dst = out;
+  if (p.rotate != 0) {
+    scratch->resize(static_cast<size_t>(pw) * ph * bpp);
+    dst = scratch->data();
+  }
+  if (raw.format == kRawMono16)
+    RunPipeline<true>(raw, p, dst, pw, ph);
+  else
+    RunPipeline<false>(raw, p, dst, pw, ph);
+  if (p.rotate != 0) Rotate(dst, pw, ph, bpp, p.rotate, out);
+  int32_t ow, oh;
+  OutputSize(p, &ow, &oh);
+  StampFrameNumber(out, ow, oh, p.out_format, p.frame_number);
+}
+
+}  // namespace tbsim
