@@ -48,6 +48,9 @@ class SimTest : public ::testing::Test {
 
 std::vector<std::string> CallLog();
 
+// Sets (or with null, removes) an environment variable.
+void SetEnv(const char *name, const char *value);
+
 // Writes a configuration file into a new temporary directory; returns its path.
 std::string WriteTempFile(const std::string &name, const std::string &text);
 
