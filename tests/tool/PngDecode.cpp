@@ -1,11 +1,11 @@
 #include "PngDecode.h"
 
-#include "tbacq/PngWriter.h"
-
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+
+#include "tbacq/PngWriter.h"
 
 #if defined(TBTEST_HAVE_LIBPNG)
 #include <png.h>
@@ -104,12 +104,22 @@ bool DecodeStoredPng(const std::vector<uint8_t> &data, DecodedPng *out, std::str
                 corner = (prior && i >= bpp) ? prior[i - bpp] : 0;
       int predicted = 0;
       switch (filter) {
-        case 0: break;
-        case 1: predicted = left; break;
-        case 2: predicted = up; break;
-        case 3: predicted = (left + up) / 2; break;
-        case 4: predicted = PaethPredict(left, up, corner); break;
-        default: return *error = "bad filter type", false;
+        case 0:
+          break;
+        case 1:
+          predicted = left;
+          break;
+        case 2:
+          predicted = up;
+          break;
+        case 3:
+          predicted = (left + up) / 2;
+          break;
+        case 4:
+          predicted = PaethPredict(left, up, corner);
+          break;
+        default:
+          return *error = "bad filter type", false;
       }
       row[i] = static_cast<uint8_t>(in[i] + predicted);
     }
@@ -119,7 +129,9 @@ bool DecodeStoredPng(const std::vector<uint8_t> &data, DecodedPng *out, std::str
 
 }  // namespace
 
-bool CanDecodeToolPngs() { return HaveLibpng() || !tbacq::PngDeflateAvailable(); }
+bool CanDecodeToolPngs() {
+  return HaveLibpng() || !tbacq::PngDeflateAvailable();
+}
 
 bool HaveLibpng() {
 #if defined(TBTEST_HAVE_LIBPNG)

@@ -10,7 +10,7 @@ namespace tooltest {
 struct DecodedPng {
   uint32_t width = 0, height = 0;
   int bit_depth = 0;
-  int color_type = 0;  // 0 gray, 2 RGB
+  int color_type = 0;            // 0 gray, 2 RGB
   std::vector<uint8_t> samples;  // rows packed, 16-bit samples big-endian
 };
 

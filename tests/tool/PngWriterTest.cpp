@@ -142,8 +142,8 @@ halcon::Image Plane(int32_t kind, int32_t width, int32_t height, std::vector<uin
 
 TEST(ToolFrameToPng, MergesPlanesAndOrdersSixteenBitSamplesForPng) {
   // Three planes become R G B triples, pixel by pixel.
-  const PngImage rgb = tbacq::FrameToPng({Plane(BYTE_IMAGE, 2, 1, {1, 2}), Plane(BYTE_IMAGE, 2, 1, {3, 4}),
-                                          Plane(BYTE_IMAGE, 2, 1, {5, 6})});
+  const PngImage rgb = tbacq::FrameToPng(
+      {Plane(BYTE_IMAGE, 2, 1, {1, 2}), Plane(BYTE_IMAGE, 2, 1, {3, 4}), Plane(BYTE_IMAGE, 2, 1, {5, 6})});
   EXPECT_EQ(rgb.channels, 3);
   EXPECT_EQ(rgb.samples, (std::vector<uint8_t>{1, 3, 5, 2, 4, 6}));
   // Host 16-bit pixels are little-endian; PNG samples big-endian.
@@ -158,10 +158,9 @@ TEST(ToolFrameToPng, MergesPlanesAndOrdersSixteenBitSamplesForPng) {
 TEST(ToolFrameToPng, RefusesImageSetsThatAreNotAFrame) {
   EXPECT_THROW(tbacq::FrameToPng({}), tbacq::ToolError);
   EXPECT_THROW(tbacq::FrameToPng({Plane(BYTE_IMAGE, 0, 0, {})}), tbacq::ToolError);
-  EXPECT_THROW(tbacq::FrameToPng({Plane(BYTE_IMAGE, 2, 1, {1, 2}), Plane(BYTE_IMAGE, 2, 1, {3, 4})}),
-               tbacq::ToolError);
-  EXPECT_THROW(tbacq::FrameToPng({Plane(BYTE_IMAGE, 2, 1, {1, 2}), Plane(BYTE_IMAGE, 1, 2, {3, 4}),
-                                  Plane(BYTE_IMAGE, 2, 1, {5, 6})}),
+  EXPECT_THROW(tbacq::FrameToPng({Plane(BYTE_IMAGE, 2, 1, {1, 2}), Plane(BYTE_IMAGE, 2, 1, {3, 4})}), tbacq::ToolError);
+  EXPECT_THROW(tbacq::FrameToPng(
+                   {Plane(BYTE_IMAGE, 2, 1, {1, 2}), Plane(BYTE_IMAGE, 1, 2, {3, 4}), Plane(BYTE_IMAGE, 2, 1, {5, 6})}),
                tbacq::ToolError);
   EXPECT_THROW(tbacq::FrameToPng({Plane(BYTE_IMAGE, 2, 2, {1, 2})}), tbacq::ToolError);  // short pixel buffer
 }

@@ -82,18 +82,22 @@ class TbacqCli : public ::testing::Test {
 // ------------------------------------------------------------ help and usage
 
 TEST_F(TbacqCli, HelpIsOfferedForEveryCommand) {
-  for (const std::vector<std::string> &args :
-       std::vector<std::vector<std::string>>{{"--help"}, {"list", "--help"}, {"info", "--help"}, {"params", "--help"},
-                                             {"get", "--help"}, {"set", "--help"}, {"grab", "--help"},
-                                             {"script", "--help"}}) {
+  for (const std::vector<std::string> &args : std::vector<std::vector<std::string>>{{"--help"},
+                                                                                    {"list", "--help"},
+                                                                                    {"info", "--help"},
+                                                                                    {"params", "--help"},
+                                                                                    {"get", "--help"},
+                                                                                    {"set", "--help"},
+                                                                                    {"grab", "--help"},
+                                                                                    {"script", "--help"}}) {
     const auto result = RunTbacq(args);
     EXPECT_EQ(result.exit_code, 0) << args[0] << result.err;
     EXPECT_NE(result.out.find("Usage: tbacq"), std::string::npos) << result.out;
   }
   const auto grab = RunTbacq({"grab", "--help"});
   for (const char *option : {"--device", "--color-space", "--bits", "--port", "--line", "--external-trigger",
-                             "--start-row", "--start-column", "--width", "--height", "--generic", "--set",
-                             "--count", "--async", "--timeout", "--out", "--every"})
+                             "--start-row", "--start-column", "--width", "--height", "--generic", "--set", "--count",
+                             "--async", "--timeout", "--out", "--every"})
     EXPECT_NE(grab.out.find(option), std::string::npos) << option;
 }
 
@@ -151,19 +155,22 @@ TEST_F(TbacqCli, MissingModuleOrRegistryIsNamed) {
 TEST_F(TbacqCli, ListShowsTheCountAndOneDisplayNameALine) {
   const auto result = RunTbacq({"list"});
   ASSERT_EQ(result.exit_code, 0) << result.err;
-  EXPECT_EQ(Lines(result.out), (std::vector<std::string>{"Cameras available:3", kColourCamera, kMonoCamera, kDarkCamera}));
+  EXPECT_EQ(Lines(result.out),
+            (std::vector<std::string>{"Cameras available:3", kColourCamera, kMonoCamera, kDarkCamera}));
   EXPECT_EQ(result.err, "");
 }
 
 TEST_F(TbacqCli, ListInTheRegistrysLanguageIsShownAsUtf8) {
   const auto simplified = RunTbacq({"--language", "chinese", "list"});
   ASSERT_EQ(simplified.exit_code, 0) << simplified.err;
-  EXPECT_EQ(Lines(simplified.out).at(0), "\xE5\x8F\xAF\xE7\x94\xA8\xE7\x9A\x84\xE7\x9B\xB8\xE6\x9C\xBA\xE4\xB8\xAA"
-                                         "\xE6\x95\xB0:3");  // 可用的相机个数:3
+  EXPECT_EQ(Lines(simplified.out).at(0),
+            "\xE5\x8F\xAF\xE7\x94\xA8\xE7\x9A\x84\xE7\x9B\xB8\xE6\x9C\xBA\xE4\xB8\xAA"
+            "\xE6\x95\xB0:3");  // 可用的相机个数:3
   const auto traditional = RunTbacq({"--language", "tradchinese", "list"});
   ASSERT_EQ(traditional.exit_code, 0) << traditional.err;
-  EXPECT_EQ(Lines(traditional.out).at(0), "\xE5\x8F\xAF\xE7\x94\xA8\xE7\x9A\x84\xE7\x9B\xB8\xE6\xA9\x9F\xE5\x80\x8B"
-                                          "\xE6\x95\xB8:3");  // 可用的相機個數:3
+  EXPECT_EQ(Lines(traditional.out).at(0),
+            "\xE5\x8F\xAF\xE7\x94\xA8\xE7\x9A\x84\xE7\x9B\xB8\xE6\xA9\x9F\xE5\x80\x8B"
+            "\xE6\x95\xB8:3");  // 可用的相機個數:3
 }
 
 TEST_F(TbacqCli, WithoutCamerasListAndParamsSaySoAndFail) {
@@ -190,16 +197,19 @@ TEST_F(TbacqCli, InfoAnswersQueriesByNameAndCode) {
 
   const auto by_code = RunTbacq({"info", "12", "bits_per_channel", "7"});
   ASSERT_EQ(by_code.exit_code, 0) << by_code.err;
-  EXPECT_EQ(by_code.out, std::string("12 device: Cameras available:3\n  \"") + kColourCamera + "\"\n  \"" + kMonoCamera +
-                             "\"\n  \"" + kDarkCamera +
+  EXPECT_EQ(by_code.out, std::string("12 device: Cameras available:3\n  \"") + kColourCamera + "\"\n  \"" +
+                             kMonoCamera + "\"\n  \"" + kDarkCamera +
                              "\"\n9 bits_per_channel: Value list for BitsPerChannel parameter.\n  8\n  10\n  12\n"
                              "7: Unsupported query!\n");
 
   const auto all = RunTbacq({"info"});
   ASSERT_EQ(all.exit_code, 0) << all.err;
-  for (const char *line : {"2 general: HALCON image acquisition interface for Talbrix.", "5 info_boards: Info about "
-                           "installed cameras.", "13 parameters_readonly: Additional read-only parameters for this "
-                           "interface.", "  \"GPI1\"", "14 parameters_writeonly:", "  \"software_trig\""})
+  for (const char *line : {"2 general: HALCON image acquisition interface for Talbrix.",
+                           "5 info_boards: Info about "
+                           "installed cameras.",
+                           "13 parameters_readonly: Additional read-only parameters for this "
+                           "interface.",
+                           "  \"GPI1\"", "14 parameters_writeonly:", "  \"software_trig\""})
     EXPECT_NE(all.out.find(line), std::string::npos) << line << "\n" << all.out;
 }
 
@@ -295,7 +305,9 @@ TEST_F(TbacqCli, RefusalsOfTheModuleNameTheStepAndTheCode) {
 // frame with the given number: a scene, a bar of 16 white columns starting at
 // column 8 x frame number (mod width, cut at the right edge), and the frame
 // number little-endian in the first four pixels of the frame's first row.
-uint32_t BarStart(uint32_t frame) { return (8u * frame) % kWidth; }
+uint32_t BarStart(uint32_t frame) {
+  return (8u * frame) % kWidth;
+}
 bool InBar(int x, uint32_t frame) {
   return x >= static_cast<int>(BarStart(frame)) && x < static_cast<int>(BarStart(frame)) + kBarWidth;
 }
@@ -459,6 +471,35 @@ TEST_F(TbacqCli, TimeoutsAreCountedAndThreeInARowStopTheRun) {
   EXPECT_TRUE(FilesIn(out).empty());  // nothing half-written
 }
 
+#if !defined(_WIN32)
+TEST_F(TbacqCli, CtrlCEndsARunAfterTheGrabInProgressWithItsSummary) {
+  // A slow camera, so that the run is still going when the interrupt arrives;
+  // the interrupt is sent once the first progress line shows the run started.
+  const fs::path config = dir_ / "slow.json";
+  std::ofstream(config) << R"({"cameras": [{"friendly_name": "Tool Slow", "width": 64, "height": 48, "mono": true,
+                                           "fps": 10}]})";
+  tbtest::SetEnv("TBCAMSIM_CONFIG", config.string());
+  const fs::path out = dir_ / "interrupted", fifo = dir_ / "progress", result_file = dir_ / "result.txt";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string script = "'" + tooltest::TbacqPath() + "' grab --async --count 100 --out '" + out.string() +
+                             "' >'" + (dir_ / "out.txt").string() + "' 2>'" + fifo.string() +
+                             "' </dev/null & pid=$!; " + "exec 3<'" + fifo.string() +
+                             "'; read -r first <&3; kill -INT $pid; cat <&3 >'" + (dir_ / "err.txt").string() +
+                             "'; wait $pid; echo $? >'" + result_file.string() + "'";
+  const fs::path script_file = dir_ / "interrupt.sh";
+  std::ofstream(script_file) << script << "\n";
+  ASSERT_EQ(std::system(("sh '" + script_file.string() + "'").c_str()), 0);
+  EXPECT_EQ(ReadText(result_file), "130\n");
+  EXPECT_NE(ReadText(dir_ / "err.txt").find("tbacq: grab: interrupted after "), std::string::npos)
+      << ReadText(dir_ / "err.txt");
+  const std::string summary = ReadText(dir_ / "out.txt");
+  EXPECT_NE(summary.find("frames: "), std::string::npos) << summary;
+  EXPECT_EQ(summary.find("frames: 100,"), std::string::npos) << summary;
+  // Only finished frame files, no temporary ones.
+  for (const std::string &name : FilesIn(out)) EXPECT_EQ(name.rfind("frame-", 0), 0u) << name;
+}
+#endif
+
 // -------------------------------------------------------------------- script
 
 TEST_F(TbacqCli, ScriptRunsAReproducibleSession) {
@@ -520,8 +561,9 @@ TEST_F(TbacqCli, VerboseShowsTheHostTraceOfCheckedCalls) {
   EXPECT_EQ(quiet.err.find("trace: "), std::string::npos);
   const auto verbose = RunTbacq({"--verbose", "grab", "--device", kMonoCamera});
   ASSERT_EQ(verbose.exit_code, 0) << verbose.err;
-  EXPECT_NE(verbose.err.find("trace: HAccessGlVar(proc_id,64,1,&save,(double)0,(char *)0,(Hkey)0,0)  [hAcqTalbrix:2367]"),
-            std::string::npos)
+  EXPECT_NE(
+      verbose.err.find("trace: HAccessGlVar(proc_id,64,1,&save,(double)0,(char *)0,(Hkey)0,0)  [hAcqTalbrix:2367]"),
+      std::string::npos)
       << verbose.err;
 }
 

@@ -1,8 +1,8 @@
 #include "tbacq/PngWriter.h"
 
 #include <array>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -242,8 +242,8 @@ bool PngDeflateAvailable() {
 
 std::vector<uint8_t> EncodePng(const PngImage &image, PngCompression compression) {
   if (image.width == 0 || image.height == 0 || image.width > 0x7FFFFFFFu || image.height > 0x7FFFFFFFu)
-    throw std::invalid_argument("PNG image size " + std::to_string(image.width) + " x " +
-                                std::to_string(image.height) + " cannot be written");
+    throw std::invalid_argument("PNG image size " + std::to_string(image.width) + " x " + std::to_string(image.height) +
+                                " cannot be written");
   if (image.bit_depth != 8 && image.bit_depth != 16) throw std::invalid_argument("PNG bit depth must be 8 or 16");
   if (image.channels != 1 && image.channels != 3) throw std::invalid_argument("PNG images have 1 or 3 channels");
   const uint64_t expected = uint64_t{image.width} * image.height * static_cast<uint64_t>(image.channels) *

@@ -148,8 +148,8 @@ void RunLine(ScriptState &state, const std::vector<ScriptToken> &tokens) {
     for (const std::string &word : texts()) text += (text.empty() ? "" : " ") + word;
     state.out << text << "\n";
   } else {
-    throw ToolError(tokens[0].text,
-                    "unknown script command (open, close, set, get, grab, info, list, params, echo)", kExitUsage);
+    throw ToolError(tokens[0].text, "unknown script command (open, close, set, get, grab, info, list, params, echo)",
+                    kExitUsage);
   }
 }
 

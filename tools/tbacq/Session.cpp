@@ -66,7 +66,8 @@ Session::Session(const GlobalOptions &options) : verbose_(options.verbose) {
   module_path_ = options.module_path;
   if (module_path_.empty()) {
     const std::string dir = platform::ExecutableDir();
-    module_path_ = (dir.empty() ? fs::path(platform::kModuleFileName) : fs::path(dir) / platform::kModuleFileName).string();
+    module_path_ =
+        (dir.empty() ? fs::path(platform::kModuleFileName) : fs::path(dir) / platform::kModuleFileName).string();
   }
   if (!fs::exists(module_path_))
     throw ToolError("load module", "no module file " + module_path_ + " (give one with --module)");
@@ -145,8 +146,7 @@ std::unique_ptr<halcon::Handle> Session::Open(const OpenSpec &spec) {
   FlushTrace();
   if (!handle) {
     const std::string step = "open " + spec.Device();
-    if (status == halcon::kOpenRequestRefused)
-      throw ToolError(step, "the interface has no free handle");
+    if (status == halcon::kOpenRequestRefused) throw ToolError(step, "the interface has no free handle");
     if (status == tb::kErrNoDevice && spec.Device() != "default")
       throw ToolError(step, status, "'tbacq list' shows the cameras that are connected");
     throw ToolError(step, status);
@@ -164,7 +164,9 @@ void Session::FlushTrace() {
   std::fflush(stderr);
 }
 
-std::string Session::Text(const std::string &module_text) const { return ToUtf8(module_text, code_page_); }
+std::string Session::Text(const std::string &module_text) const {
+  return ToUtf8(module_text, code_page_);
+}
 
 std::string Session::CatalogueText(const std::string &module_text) const {
   return ToUtf8(module_text, kCodePageSimplified);
