@@ -9,6 +9,8 @@
 
 #if defined(_WIN32)
 #include <io.h>
+#define NOMINMAX
+#include <windows.h>
 #define TB_DUP _dup
 #define TB_DUP2 _dup2
 #define TB_CLOSE _close
@@ -25,10 +27,23 @@ namespace fs = std::filesystem;
 
 namespace tbtest {
 
-std::string ModulePath() { return TB_MODULE_PATH; }
-std::string SdkDir() { return TB_SDK_DIR; }
-std::string BinDir() { return TB_BIN_DIR; }
-std::string SourceDir() { return TB_SOURCE_DIR; }
+#if defined(_WIN32)
+// The build tree's paths are the build machine's; under Wine its root is the Z: drive.
+static std::string BuildPath(const char *path) {
+  std::string text(path);
+  if (!text.empty() && text[0] == '/') text = "Z:" + text;
+  for (char &c : text)
+    if (c == '/') c = '\\';
+  return text;
+}
+#else
+static std::string BuildPath(const char *path) { return path; }
+#endif
+
+std::string ModulePath() { return BuildPath(TB_MODULE_PATH); }
+std::string SdkDir() { return BuildPath(TB_SDK_DIR); }
+std::string BinDir() { return BuildPath(TB_BIN_DIR); }
+std::string SourceDir() { return BuildPath(TB_SOURCE_DIR); }
 
 std::string MakeTempDir(const std::string &tag) {
   static int counter = 0;
@@ -89,10 +104,47 @@ std::string RegistryText(const RegistrySpec &spec) {
   return out.str();
 }
 
+#if defined(_WIN32)
+// On Windows the module reads the registry itself: the keys a test may have
+// written before are removed, then the file is imported with reg.exe, just as
+// a user configures a machine.
+static void ImportIntoRegistry(const std::string &path, const RegistrySpec &spec) {
+  static std::vector<std::string> companies{"Talbrix"};
+  if (spec.company) companies.push_back(*spec.company);
+  RegDeleteTreeA(HKEY_LOCAL_MACHINE, "Software\\Industry Camera");
+  RegDeleteKeyA(HKEY_LOCAL_MACHINE, "Software\\Industry Camera");
+  for (const std::string &company : companies) {
+    for (const char *leaf : {"\\Settings_X64", "\\Settings"}) {
+      const std::string key = "Software\\" + company + leaf;
+      RegDeleteTreeA(HKEY_LOCAL_MACHINE, key.c_str());
+      RegDeleteKeyA(HKEY_LOCAL_MACHINE, key.c_str());
+    }
+  }
+  std::string command = "reg.exe import \"" + path + "\"";
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
+                      &process)) {
+    ADD_FAILURE() << "cannot start reg.exe: error " << GetLastError();
+    return;
+  }
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD exit_code = 1;
+  GetExitCodeProcess(process.hProcess, &exit_code);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  EXPECT_EQ(exit_code, 0u) << command;
+}
+#endif
+
 std::string InstallRegistry(const RegistrySpec &spec) {
   const std::string path = (fs::path(MakeTempDir("reg")) / "registry.reg").string();
   std::ofstream(path, std::ios::binary) << RegistryText(spec);
   SetEnv("TALBRIX_REGISTRY", path);
+#if defined(_WIN32)
+  ImportIntoRegistry(path, spec);
+#endif
   return path;
 }
 
