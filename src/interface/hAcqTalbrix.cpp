@@ -1,9 +1,123 @@
-// Placeholder until this piece is written; returns a refusal so the module links and loads.
+// Registration with the host and the hand-out of instance slots.
+#include <cstring>
+
+#include "host/HostErrors.h"
 #include "interface/Entries.h"
 #include "interface/InstanceSlots.h"
-#include "host/HostErrors.h"
+#include "sdk/SdkLoader.h"
+
 InstanceData g_InstanceTable[kMaxInstances];
 AcqClass *fgClass = nullptr;
 int32_t giOpenCount = 0;
-extern "C" Herror FGInit(Hproc_handle, AcqClass *) { return tb::kErrRefused; }
-AcqInstance **FGOpenRequest(Hproc_handle, AcqInstance *) noexcept { return nullptr; }
+
+namespace {
+
+// What registration tells the host about the interface.
+constexpr int32_t kRegistrationValueA = 5;
+constexpr uint8_t kRegistrationFlag = 1;
+constexpr int32_t kRegistrationValueB = 0;
+
+// Defaults of the open parameters.
+constexpr int32_t kDefaultHorizontalResolution = 1;
+constexpr int32_t kDefaultVerticalResolution = 1;
+constexpr int32_t kDefaultImageWidth = 0;
+constexpr int32_t kDefaultImageHeight = 0;
+constexpr int32_t kDefaultStartRow = 0;
+constexpr int32_t kDefaultStartColumn = 0;
+constexpr int32_t kDefaultField = 4;
+constexpr int32_t kDefaultBitsPerChannel = 8;
+constexpr const char *kDefaultColorSpace = "Gray";
+constexpr float kDefaultGain = 1.0f;
+constexpr uint8_t kDefaultExternalTrigger = 0;
+constexpr const char *kDefaultCameraType = "auto";
+constexpr const char *kDefaultDevice = "0";
+constexpr int32_t kDefaultPort = 0;
+constexpr int32_t kDefaultLineIn = 0;
+
+// Writes a text with its terminator and leaves the rest of the field as it was.
+template <size_t N>
+void WriteText(char (&field)[N], const char *text) {
+  const size_t length = std::strlen(text);
+  static_assert(N > 0, "text field");
+  std::memcpy(field, text, length < N ? length + 1 : N);
+}
+
+void ResetSlots() {
+  for (int32_t index = 0; index < kMaxInstances; ++index) {
+    std::memset(static_cast<void *>(&g_InstanceTable[index]), 0, sizeof g_InstanceTable[index]);
+    g_InstanceTable[index].iSlotIndex = index;
+  }
+}
+
+void WriteEntries(AcqClass *fgclass) {
+  fgclass->OpenRequest = FGOpenRequest;
+  fgclass->Open = FGOpen;
+  fgclass->Close = FGClose;
+  fgclass->Grab = FGGrab;
+  fgclass->GrabStartAsync = FGGrabStartAsync;
+  fgclass->GrabAsync = FGGrabAsync;
+  fgclass->GrabData = FGGrabData;
+  fgclass->GrabDataAsync = FGGrabDataAsync;
+  fgclass->Info = FGInfo;
+  fgclass->SetParam = FGSetParam;
+  fgclass->GetParam = FGGetParam;
+  fgclass->SetLut = SetInstParam;
+  fgclass->GetLut = FGGetLut;
+  fgclass->Reserved1 = FGReserved;
+  fgclass->Reserved2 = FGReserved;
+}
+
+void WriteDefaults(AcqOpenParams &defaults) {
+  defaults.horizontal_resolution = kDefaultHorizontalResolution;
+  defaults.vertical_resolution = kDefaultVerticalResolution;
+  defaults.image_width = kDefaultImageWidth;
+  defaults.image_height = kDefaultImageHeight;
+  defaults.start_row = kDefaultStartRow;
+  defaults.start_col = kDefaultStartColumn;
+  defaults.field = kDefaultField;
+  defaults.bits_per_channel = kDefaultBitsPerChannel;
+  WriteText(defaults.color_space, kDefaultColorSpace);
+  defaults.gain = kDefaultGain;
+  defaults.external_trigger = kDefaultExternalTrigger;
+  WriteText(defaults.camera_type, kDefaultCameraType);
+  WriteText(defaults.device, kDefaultDevice);
+  defaults.port = kDefaultPort;
+  defaults.line_in = kDefaultLineIn;
+}
+
+}  // namespace
+
+// The module's one export: registers the interface with the host's class record.
+extern "C" Herror FGInit(Hproc_handle /*proc_id*/, AcqClass *fgclass) {
+  if (!gbSdkReady || !fgclass) return tb::kErrRefused;
+
+  // Every slot starts over; open handles are dropped, not closed.
+  ResetSlots();
+
+  fgclass->reg_value_a = kRegistrationValueA;
+  fgclass->reg_flag = kRegistrationFlag;
+  fgclass->reg_value_b = kRegistrationValueB;
+  fgclass->num_instances = kMaxInstances;
+  WriteEntries(fgclass);
+  WriteDefaults(fgclass->defaults);
+
+  giOpenCount = 0;
+  fgClass = fgclass;
+  return tb::kOk;
+}
+
+// Ties a new host handle to the lowest free slot. The slot becomes taken only
+// when the open entry gives it a board, so two requests without a successful
+// open between them get the same slot.
+AcqInstance **FGOpenRequest(Hproc_handle /*proc_id*/, AcqInstance *fginst) noexcept {
+  if (!fgClass || !fginst) return nullptr;
+  if (giOpenCount >= kMaxInstances) return nullptr;
+  for (int32_t index = 0; index < kMaxInstances; ++index) {
+    InstanceData &slot = g_InstanceTable[index];
+    if (slot.board == nullptr) {
+      fginst->currInst = &slot;
+      return &fgClass->instance[index];
+    }
+  }
+  return nullptr;
+}

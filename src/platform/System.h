@@ -28,4 +28,11 @@ constexpr const char *kSdkFileSuffix = "\\TBCAMSDK_X64.dll";
 constexpr const char *kSdkFileSuffix = "/libTBCAMSDK_X64.so";
 #endif
 
+// System error code reported when a path does not fit its buffer.
+#if defined(_WIN32)
+constexpr int32_t kErrorPathTooLong = 206;  // ERROR_FILENAME_EXCED_RANGE
+#else
+constexpr int32_t kErrorPathTooLong = 36;  // ENAMETOOLONG
+#endif
+
 }  // namespace tb::platform

@@ -36,6 +36,18 @@ HALCON_API std::vector<AllocationRecord> LiveAllocations();
 HALCON_API uint64_t AllocationCalls();  // successful or not, since reset
 HALCON_API uint64_t FreeCalls();
 
+// Every HXFree / HXFreeMemCheck call since reset, in call order, with its
+// memory-check file and line ("" and 0 for the plain form) and its status.
+struct FreeRecord {
+  const void *pointer;
+  std::string file;
+  int32_t line;
+  Herror status;
+};
+HALCON_API std::vector<FreeRecord> FreeLog();
+// Pointers freed that the host never handed out (or had freed already).
+HALCON_API std::vector<const void *> UnknownFrees();
+
 // Fault injection: the n-th call from now (1 = the next) fails with `error`;
 // 0 switches it off.
 HALCON_API void FailAllocation(uint64_t nth, Herror error = 6001);
@@ -74,13 +86,18 @@ HALCON_API int32_t GlobalVar64();
 HALCON_API void SetGlobalVar64(int32_t value);
 HALCON_API bool ImageCreatedWhileVar64Zero();
 HALCON_API uint64_t ImagesCreated();
+// Images made by HNewImage whose pixels were not released back to the host.
+HALCON_API size_t LiveImageCount();
+// Returns an image's pixel memory to the host (what HALCON does when it drops
+// the image object); clears the record's pixel pointer. Unknown records are ignored.
+HALCON_API void ReleaseImage(AcqImage *image);
 
 // HGVGet_CPUCache answers this instead of the machine's figure.
 HALCON_API void SetCpuCacheOverride(std::optional<int64_t> value);
 
 // -------------------------------------------------------------------- values
 
-struct Value {
+struct HALCON_API Value {
   int32_t type = LONG_PAR;  // LONG_PAR, DOUBLE_PAR or STRING_PAR
   int64_t l = 0;
   double d = 0.0;
@@ -118,10 +135,17 @@ struct OpenOptions {
 
 // Status the driver answers when the open request gives no slot.
 constexpr Herror kOpenRequestRefused = -1;
+// Status the driver answers when the class record lacks the entry it needs
+// (the module is not registered, or left the entry empty).
+constexpr Herror kEntryMissing = -2;
+// Status the driver answers for a call on a handle that is not open.
+constexpr Herror kHandleNotOpen = -3;
+// Status the driver answers when it runs out of memory itself.
+constexpr Herror kDriverOutOfMemory = 6001;
 
 class Handle;
 
-// A loaded interface module.
+// A loaded interface module. Its handles must be destroyed before it.
 class HALCON_API Module {
  public:
   // Loads the module by path; null with *error set when it does not load or
@@ -154,6 +178,8 @@ class HALCON_API Module {
 
  private:
   Module();
+  // Ties a new handle's record to a slot and opens it (the steps of Open).
+  Herror OpenInto(Handle &handle, const AcqOpenParams &params, Hcpar *generic, int32_t num_generic);
   struct Impl;
   std::unique_ptr<Impl> impl_;
   friend class Handle;
@@ -173,7 +199,8 @@ class HALCON_API Handle {
   Herror Grab(std::vector<Image> *images);
   Herror GrabStart(double max_delay);
   Herror GrabAsync(double max_delay, std::vector<Image> *images);
-  // Raw forms: images[0..2] stay the host's until ReleaseImages.
+  // Raw forms: the driver clears images[0..2] before the call (release earlier
+  // images first); what the module made stays the host's until ReleaseImages.
   Herror GrabRaw(AcqImage *images, int32_t *num_images);
   Herror GrabAsyncRaw(double max_delay, AcqImage *images, int32_t *num_images);
   void ReleaseImages(AcqImage *images, int32_t num_images);

@@ -1,0 +1,144 @@
+// HNewImage: host-owned pixel memory for the module's images. Blocks come from
+// a small pool keyed by size, as HALCON's memory cache keeps them, so repeated
+// grabs of one size reuse warm memory instead of paying for fresh pages. The
+// pixels are cleared only while global variable 64 is non-zero, which is why a
+// grab that clears the variable must overwrite every pixel itself.
+#include <cstring>
+#include <new>
+
+#include "HostState.h"
+
+namespace halcon::detail {
+namespace {
+
+constexpr std::size_t kPixelAlignment = 64;
+constexpr std::size_t kMinBlockBytes = 64;  // a 0 x 0 image still gets a valid pointer
+// Larger requests are refused: no camera frame comes near it, and it keeps a
+// wrong width or height from turning into a huge allocation.
+constexpr std::size_t kMaxImageBytes = std::size_t(1) << 31;
+constexpr std::size_t kPoolBlocksPerSize = 8;
+constexpr std::size_t kPoolMaxBytes = std::size_t(512) << 20;
+
+void *NewBlock(std::size_t bytes) {
+  return ::operator new(bytes, std::align_val_t(kPixelAlignment), std::nothrow);
+}
+
+void DeleteBlock(void *block) { ::operator delete(block, std::align_val_t(kPixelAlignment)); }
+
+}  // namespace
+
+void ReleasePixels(void *pixels) {
+  if (pixels == nullptr) return;
+  auto &s = State();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  auto found = s.live_images.find(pixels);
+  if (found == s.live_images.end()) return;
+  const std::size_t bytes = found->second;
+  s.live_images.erase(found);
+  auto &blocks = s.pool[bytes];
+  if (blocks.size() < kPoolBlocksPerSize && s.pool_bytes + bytes <= kPoolMaxBytes) {
+    blocks.push_back(pixels);
+    s.pool_bytes += bytes;
+  } else {
+    DeleteBlock(pixels);
+  }
+}
+
+std::size_t PixelBlockBytes(const void *pixels) {
+  auto &s = State();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  auto found = s.live_images.find(pixels);
+  return found != s.live_images.end() ? found->second : 0;
+}
+
+}  // namespace halcon::detail
+
+extern "C" HALCON_API Herror HNewImage(Hproc_handle /*proc_id*/, AcqImage *image, int32_t pixel_type,
+                                       int32_t width, int32_t height) {
+  using namespace halcon::detail;
+  if (image == nullptr) return kHostErrBadArgument;
+  std::size_t bytes_per_pixel = 0;
+  uint8_t bits = 0;
+  if (pixel_type == BYTE_IMAGE) {
+    bytes_per_pixel = 1;
+    bits = 8;
+  } else if (pixel_type == UINT2_IMAGE) {
+    bytes_per_pixel = 2;
+    bits = 16;
+  } else {
+    return kHostErrBadArgument;
+  }
+  if (width < 0 || height < 0) return kHostErrNoMemory;
+  const uint64_t wanted = uint64_t(width) * uint64_t(height) * bytes_per_pixel;  // no overflow: < 2^63
+  if (wanted > kMaxImageBytes) return kHostErrNoMemory;
+  const std::size_t block_bytes = wanted < kMinBlockBytes ? kMinBlockBytes : std::size_t(wanted);
+
+  auto &s = State();
+  void *block = nullptr;
+  bool clear = true;
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (s.fail_new_image.Trip()) return s.fail_new_image.error;
+    auto pooled = s.pool.find(block_bytes);
+    if (pooled != s.pool.end() && !pooled->second.empty()) {
+      block = pooled->second.back();
+      pooled->second.pop_back();
+      s.pool_bytes -= block_bytes;
+    }
+    clear = s.var64 != 0;
+    if (!clear) s.image_while_var64_zero = true;
+  }
+  if (block == nullptr) {
+    block = NewBlock(block_bytes);
+    if (block == nullptr) return kHostErrNoMemory;
+  }
+  if (clear) std::memset(block, 0, block_bytes);
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.live_images[block] = block_bytes;
+    ++s.images_created;
+  }
+  image->kind = pixel_type;
+  image->pixel.p = block;
+  image->num_bits = bits;
+  image->width = width;
+  image->height = height;
+  image->host = block;  // identifies the block when the image is released
+  return kHostOk;
+}
+
+namespace halcon {
+
+void ReleaseImage(AcqImage *image) {
+  if (image == nullptr) return;
+  void *block = image->host != nullptr ? image->host : image->pixel.p;
+  detail::ReleasePixels(block);
+  image->pixel.p = nullptr;
+  image->host = nullptr;
+}
+
+void FailNewImage(uint64_t nth, Herror error) {
+  auto &s = detail::State();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.fail_new_image = {nth, error};
+}
+
+bool ImageCreatedWhileVar64Zero() {
+  auto &s = detail::State();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  return s.image_while_var64_zero;
+}
+
+uint64_t ImagesCreated() {
+  auto &s = detail::State();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  return s.images_created;
+}
+
+size_t LiveImageCount() {
+  auto &s = detail::State();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  return s.live_images.size();
+}
+
+}  // namespace halcon

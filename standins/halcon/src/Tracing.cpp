@@ -1,0 +1,72 @@
+// Tracing and error services: the spy switch and its log, HProcessErr with a
+// configurable answer, and IOPrintErrorMessage captured for tests.
+#include "HostState.h"
+
+using halcon::detail::State;
+
+namespace {
+std::string Text(const char *text) { return text != nullptr ? std::string(text) : std::string(); }
+}  // namespace
+
+extern "C" {
+
+HALCON_API int32_t IOGetSpyProcCallSwitch(void) {
+  auto &s = State();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  return s.spy ? 1 : 0;
+}
+
+HALCON_API void IOSpyProcCall(const char *call_text, int32_t line, const char *file) {
+  auto &s = State();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.spy_log.push_back(halcon::SpyRecord{Text(call_text), line, Text(file)});
+}
+
+HALCON_API Herror HProcessErr(const char *call_text, Herror err, int32_t line, const char *file) {
+  auto &s = State();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.process_err_log.push_back(halcon::ProcessErrRecord{Text(call_text), err, line, Text(file)});
+  return s.process_err_answer.value_or(err);
+}
+
+HALCON_API void IOPrintErrorMessage(const char *text) {
+  auto &s = State();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.printed_messages.push_back(Text(text));
+}
+
+}  // extern "C"
+
+namespace halcon {
+
+void SetSpySwitch(bool on) {
+  auto &s = State();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.spy = on;
+}
+
+std::vector<SpyRecord> SpyLog() {
+  auto &s = State();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  return s.spy_log;
+}
+
+std::vector<ProcessErrRecord> ProcessErrLog() {
+  auto &s = State();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  return s.process_err_log;
+}
+
+void SetProcessErrAnswer(std::optional<Herror> answer) {
+  auto &s = State();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.process_err_answer = answer;
+}
+
+std::vector<std::string> PrintedErrorMessages() {
+  auto &s = State();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  return s.printed_messages;
+}
+
+}  // namespace halcon
