@@ -23,7 +23,9 @@ if (($# < 1)); then
 fi
 program="$1"
 shift
-[[ -n "$cache" ]] || cache="${TB_WINE_CACHE:-$(cd "$(dirname "$program")/.." && pwd)/wine}"
+[[ -n "$cache" ]] || cache="${TB_WINE_CACHE:-$(dirname "$program")/../wine}"
+mkdir -p "$cache/runs" || exit 2
+cache="$(cd "$cache" && pwd)"  # Wine wants an absolute prefix path
 
 wine_bin="$(command -v wine64 || command -v wine || true)"
 if [[ -z "$wine_bin" && -x /usr/lib/wine/wine64 ]]; then wine_bin=/usr/lib/wine/wine64; fi
@@ -40,7 +42,6 @@ unset DISPLAY WAYLAND_DISPLAY
 export WINEDEBUG="${TB_WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="mscoree,mshtml=${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"
 
-mkdir -p "$cache/runs" || exit 2
 template="$cache/template"
 (
   flock 9
@@ -62,9 +63,16 @@ if (($? != 0)); then
 fi
 
 prefix="$(mktemp -d "$cache/runs/prefix.XXXXXX")" || exit 2
+# The prefix's server and services are ended and the prefix removed after the
+# program has finished, without holding up the caller (ending them takes
+# longer than most test programs run).
 cleanup() {
-  WINEPREFIX="$prefix" "$wineserver_bin" -k >/dev/null 2>&1
-  if [[ "${TB_WINE_KEEP:-0}" != 1 ]]; then rm -rf "$prefix"; fi
+  if [[ "${TB_WINE_KEEP:-0}" == 1 ]]; then
+    WINEPREFIX="$prefix" "$wineserver_bin" -k >/dev/null 2>&1
+    return
+  fi
+  (WINEPREFIX="$prefix" "$wineserver_bin" -k; rm -rf "$prefix") </dev/null >/dev/null 2>&1 &
+  disown
 }
 trap cleanup EXIT
 cp -al "$template/." "$prefix/" || exit 2
@@ -74,6 +82,9 @@ for hive in "$template"/*.reg; do
 done
 
 export WINEPREFIX="$prefix"
+# Start the prefix's server and services with their output elsewhere: they
+# outlive the program, and must not hold the caller's pipes open meanwhile.
+"$wine_bin" cmd.exe /c exit 0 </dev/null >/dev/null 2>&1
 "$wine_bin" "$program" "$@"
 status=$?
 exit $status

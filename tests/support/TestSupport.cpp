@@ -9,7 +9,9 @@
 
 #if defined(_WIN32)
 #include <io.h>
+#ifndef NOMINMAX
 #define NOMINMAX
+#endif
 #include <windows.h>
 #define TB_DUP _dup
 #define TB_DUP2 _dup2

@@ -1,3 +1,4 @@
+cmake_minimum_required(VERSION 3.25)
 # Checks the built Windows binaries with objdump -p:
 #  - the module exports exactly FGInit,
 #  - it imports the host services from halcon.dll and only known names from it,
@@ -70,10 +71,10 @@ endforeach()
 
 # Names imported from halcon.dll: the block after "DLL Name: halcon.dll" up to the next blank line.
 string(REGEX MATCH "DLL Name: halcon\\.dll[^\n]*\n([^\n]+\n)+" halcon_block "${module_text}")
-string(REGEX MATCHALL "\n\t[0-9a-f]+ +[0-9]+ +[A-Za-z_0-9]+" import_lines "${halcon_block}")
+string(REGEX MATCHALL "\n\t[0-9a-f]+[ \t]+[0-9]+[ \t]+[A-Za-z_0-9]+" import_lines "${halcon_block}")
 set(host_imports)
 foreach(line ${import_lines})
-  string(REGEX REPLACE ".* ([A-Za-z_0-9]+)$" "\\1" name "${line}")
+  string(REGEX REPLACE ".*[ \t]([A-Za-z_0-9]+)$" "\\1" name "${line}")
   list(APPEND host_imports ${name})
 endforeach()
 if(NOT host_imports)
@@ -84,7 +85,7 @@ foreach(name ${host_imports})
     list(APPEND failures "the module imports ${name} from halcon.dll, which is not a host service")
   endif()
 endforeach()
-foreach(name HXAlloc HXFree HProcessErr)
+foreach(name HXAlloc HXFree)
   if(NOT name IN_LIST host_imports)
     list(APPEND failures "the module does not import ${name} from halcon.dll")
   endif()

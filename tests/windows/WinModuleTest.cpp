@@ -2,7 +2,9 @@
 // registry or the current directory, a start that fails refuses the load with
 // the load-failure message, the languages are read from the registry, and the
 // module keeps itself loaded.
+#ifndef NOMINMAX
 #define NOMINMAX
+#endif
 #include <windows.h>
 #include <psapi.h>
 

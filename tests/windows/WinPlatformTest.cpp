@@ -1,5 +1,7 @@
 // The Windows side of the platform layer, against the system itself.
+#ifndef NOMINMAX
 #define NOMINMAX
+#endif
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -64,7 +66,9 @@ TEST_F(RegistryTest, ReadStringCutsAtTheBuffersLastByte) {
     char buffer[8];
     std::memset(buffer, '#', sizeof buffer);
     EXPECT_EQ(key.ReadString(c.name, buffer, sizeof buffer), c.found);
-    if (c.found) EXPECT_STREQ(buffer, c.expected);
+    if (c.found) {
+      EXPECT_STREQ(buffer, c.expected);
+    }
   }
   key.Close();
   char buffer[8] = {};
