@@ -1,4 +1,194 @@
-// Placeholder until this piece is written; returns a refusal so the module links and loads.
-#include "interface/Entries.h"
+// The grab entry: the next camera frame as one gray host image or three colour
+// planes.
+//
+// Path of a frame: the SDK hands out its raw buffer, processes it straight into
+// the board's 16-byte-aligned frame buffer and gets the raw buffer back before
+// any host work starts; each host plane is then written by one copy from that
+// buffer. Nothing is allocated here but the host images.
+#include <cstddef>
+#include <cstdint>
+
+#include "acquisition/ExtractChannels.h"
+#include "acquisition/kernels/Kernels.h"
+#include "device/InstanceData.h"
+#include "host/HostCall.h"
 #include "host/HostErrors.h"
-Herror FGGrab(Hproc_handle, AcqInstance *, AcqImage *, int32_t *) noexcept { return tb::kErrGrabTimeout; }
+#include "interface/Entries.h"
+#include "platform/System.h"
+#include "sdk/SdkEntryTable.h"
+
+namespace {
+
+using tb::sdk::g_Sdk;
+
+// Pause after switching a free-running camera to software trigger, so that
+// it has settled into the new mode before it is triggered.
+constexpr uint32_t kTriggerSettleMs = 50;
+
+// Bytes the frame buffer keeps beyond the largest frame, and the alignment of
+// the processed frame within it.
+constexpr size_t kFrameBufferSlack = 1024;
+constexpr uintptr_t kProcessedAlignment = 16;
+
+// The host record asks for 4 channels only as another name for colour.
+constexpr int32_t kFourChannels = 4;
+constexpr int32_t kColourChannels = 3;
+
+constexpr int32_t kMaxByteImageBits = 8;
+constexpr int32_t kMaxUint2ImageBits = 16;
+constexpr uint8_t kUint2BitCount = 16;
+
+// Trace lines of the restore of host variable 64, by the path that restores it.
+constexpr int32_t kRestoreLineByteImageFailed = 2388;
+constexpr int32_t kRestoreLineUint2ImageFailed = 2401;
+constexpr int32_t kRestoreLineTooManyBits = 2408;
+constexpr int32_t kRestoreLine = 2412;
+
+uint8_t *AlignProcessed(uint8_t *buffer) {
+  const uintptr_t address = reinterpret_cast<uintptr_t>(buffer);
+  return reinterpret_cast<uint8_t *>((address + kProcessedAlignment - 1) & ~(kProcessedAlignment - 1));
+}
+
+// Bytes the board's frame buffer holds from pRGBuffer on: the buffer open
+// allocated for the sensor's largest frame (W x H x 3 + 1024), less the bytes
+// skipped to align it. 0 when the handle has no buffer.
+size_t ProcessedCapacity(const InstanceData &inst, const uint8_t *buffer, const uint8_t *pRGBuffer) {
+  if (!buffer) return 0;
+  const TbCapability &cap = inst.tCapability;
+  const size_t width = cap.iMaxWidth > 0 ? static_cast<size_t>(cap.iMaxWidth) : 0;
+  const size_t height = cap.iMaxHeight > 0 ? static_cast<size_t>(cap.iMaxHeight) : 0;
+  return width * height * 3 + kFrameBufferSlack - static_cast<size_t>(pRGBuffer - buffer);
+}
+
+// Bytes per pixel of the processed frame this handle reads back: 24-bit BGR
+// for colour, 16-bit gray above 8 bits per channel, else 8-bit gray.
+size_t ProcessedBytesPerPixel(const AcqInstance &fginst) {
+  if (fginst.num_channels != 1) return 3;
+  return fginst.open.bits_per_channel > kMaxByteImageBits ? 2 : 1;
+}
+
+// A frame head the grab may act on: a size that is not negative and whose
+// processed frame fits the board's buffer.
+bool FrameFits(const TbFrameHead &head, size_t bytes_per_pixel, size_t capacity) {
+  if (head.iWidth < 0 || head.iHeight < 0) return false;
+  const uint64_t bytes = static_cast<uint64_t>(head.iWidth) * static_cast<uint64_t>(head.iHeight) * bytes_per_pixel;
+  return bytes <= capacity;
+}
+
+// Trigger handling before the frame is taken. An asynchronous grab returns a
+// software-triggered camera to continuous acquisition; a synchronous grab puts
+// a free-running camera into software trigger and fires exactly one frame.
+// A camera on hardware trigger is left alone by both.
+void PrepareTrigger(TbCameraHandle camera, bool asynchronous) {
+  int32_t mode = kTbTriggerContinuous;
+  g_Sdk.CameraGetTriggerMode(camera, &mode);
+  if (asynchronous) {
+    if (mode == kTbTriggerSoftware) g_Sdk.CameraSetTriggerMode(camera, kTbTriggerContinuous);
+    return;
+  }
+  if (mode == kTbTriggerContinuous && g_Sdk.CameraSetTriggerMode(camera, kTbTriggerSoftware) == kTbOk) {
+    mode = kTbTriggerSoftware;
+    tb::platform::SleepMilliseconds(kTriggerSettleMs);
+  }
+  if (mode == kTbTriggerSoftware) {
+    g_Sdk.CameraClearBuffer(camera);
+    g_Sdk.CameraSoftTrigger(camera);
+  }
+}
+
+}  // namespace
+
+Herror FGGrab(Hproc_handle proc_id, AcqInstance *fginst, AcqImage *image, int32_t *num_image) noexcept {
+  InstanceData *inst = fginst ? fginst->currInst : nullptr;
+  if (!inst || inst->hCamera < 1) return tb::kErrNoCameraHandle;
+  const TbCameraHandle camera = inst->hCamera;
+
+  PrepareTrigger(camera, fginst->async_grab != 0);
+
+  TbFrameHead head{};
+  uint8_t *raw = nullptr;
+  if (g_Sdk.CameraGetImageBuffer(camera, &head, &raw, static_cast<uint32_t>(inst->llGrabTimeout)) != kTbOk)
+    return tb::kErrGrabTimeout;
+
+  // A head with a negative size, or one whose frame would not fit the buffer
+  // open allocated, is never processed or copied: the raw buffer goes back
+  // and the grab reports that no valid frame arrived.
+  uint8_t *buffer = inst->board ? inst->board->BoardFrameBuffer[0] : nullptr;
+  uint8_t *pRGBuffer = buffer ? AlignProcessed(buffer) : nullptr;
+  if (!buffer || !FrameFits(head, ProcessedBytesPerPixel(*fginst), ProcessedCapacity(*inst, buffer, pRGBuffer))) {
+    g_Sdk.CameraReleaseImageBuffer(camera, raw);
+    return tb::kErrGrabTimeout;
+  }
+
+  g_Sdk.CameraImageProcess(camera, raw, pRGBuffer, &head);
+  g_Sdk.CameraReleaseImageBuffer(camera, raw);
+  g_Sdk.CameraImageOverlay(camera, pRGBuffer, &head);
+
+  // Processing may report the size of what it delivered; the head's size is
+  // the frame's, checked once more before anything is copied from it.
+  if (!FrameFits(head, ProcessedBytesPerPixel(*fginst), ProcessedCapacity(*inst, buffer, pRGBuffer)))
+    return tb::kErrGrabTimeout;
+  fginst->width = head.iWidth;
+  fginst->height = head.iHeight;
+  const int32_t width = head.iWidth;
+  const int32_t height = head.iHeight;
+
+  // Host variable 64 makes HNewImage clear the pixels it allocates; every
+  // pixel is written below, so it is off while the images are made.
+  int32_t save = 0;
+  Herror err;
+  // clang-format off
+  err = TB_CHECKED(2367, HAccessGlVar(proc_id,64,1,&save,(double)0,(char *)0,(Hkey)0,0));
+  if (err > H_MSG_TRUE) return err;
+  err = TB_CHECKED(2368, HAccessGlVar(proc_id,64,0,0,(double)0,(char *)0,(Hkey)0,0));
+  if (err > H_MSG_TRUE) return err;
+  auto restore = [&](int32_t line) -> Herror {
+    return TB_CHECKED(line, HAccessGlVar(proc_id,64,0,0,(double)save,(char *)0,(Hkey)0,0));
+  };
+  // clang-format on
+
+  int32_t count = fginst->num_channels;
+  if (count == kFourChannels) {
+    count = kColourChannels;
+    fginst->num_channels = kColourChannels;
+  }
+  *num_image = count;
+
+  const int32_t bits = fginst->open.bits_per_channel;
+  if (bits > kMaxUint2ImageBits) {
+    const Herror restored = restore(kRestoreLineTooManyBits);
+    return restored > H_MSG_TRUE ? restored : tb::kErrRefused;
+  }
+  const bool byte_image = bits <= kMaxByteImageBits;
+  const int32_t type = byte_image ? BYTE_IMAGE : UINT2_IMAGE;
+
+  for (int32_t i = 0; i < count; ++i) {
+    const Herror made = HNewImage(proc_id, &image[i], type, width, height);
+    if (made != H_MSG_TRUE) {
+      const Herror restored = restore(byte_image ? kRestoreLineByteImageFailed : kRestoreLineUint2ImageFailed);
+      return restored > H_MSG_TRUE ? restored : made;
+    }
+  }
+  err = restore(kRestoreLine);
+  if (err > H_MSG_TRUE) return err;
+
+  const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
+  if (count == 1) {
+    if (byte_image) {
+      // Read once, written once.
+      tb::kernels::CopyGray8Clamp254(pRGBuffer, image[0].pixel.b, pixels,
+                                     tb::kernels::ChooseStoreKind(2 * pixels));
+    } else {
+      tb::kernels::CopyBytes(pRGBuffer, image[0].pixel.b, 2 * pixels, tb::kernels::ChooseStoreKind(4 * pixels));
+      image[0].num_bits = kUint2BitCount;
+    }
+  } else if (count == kColourChannels) {
+    // clang-format off
+    err = TB_CHECKED(2455, ExtractChannelsFromRGB24 (fginst, pRGBuffer, image[0].pixel.b, image[1].pixel.b, image[2].pixel.b));
+    // clang-format on
+    if (err > H_MSG_TRUE) return err;
+  }
+
+  fginst->async_grab = 0;
+  return tb::kOk;
+}

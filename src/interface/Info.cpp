@@ -1,3 +1,195 @@
-// Placeholder until this piece is written; returns a refusal so the module links and loads.
+// The information entry: answers about the interface that need no open
+// handle. Each answer is a text and, for most queries, a list of values. The
+// texts are constant, except the camera list's, which live in the two buffers
+// below until the next camera-list query. Value arrays come from the host
+// allocator and are handed to the host; their strings point at the module's
+// texts and are not copies.
+
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "device/DeviceList.h"
+#include "host/HostCall.h"
+#include "host/HostErrors.h"
 #include "interface/Entries.h"
-Herror FGInfo(Hproc_handle, int32_t, const char **info, Hcpar **values, int32_t *num) noexcept { *info = "Unsupported query!"; *values = nullptr; *num = 0; return H_MSG_TRUE; }
+#include "interface/InstanceSlots.h"
+#include "params/Answer.h"
+#include "params/Catalogue.h"
+#include "sdk/MessageTable.h"
+#include "sdk/SdkEntryTable.h"
+#include "sdk/SdkLoader.h"
+
+// Texts of the last camera-list query: the count message and every camera's
+// display name, whole (a display name has at most kMaxDisplayNameLength characters).
+constexpr size_t kCameraInfoTextSize = 64;
+constexpr size_t kCameraNameSize = kMaxDisplayNameLength + 2;
+char g_CameraInfoText[kCameraInfoTextSize];
+char g_CameraNames[kTbMaxDevices][kCameraNameSize];
+
+namespace {
+
+using tb::params::PutInteger;
+using tb::params::PutText;
+
+// What a query answers beside its text.
+enum class InfoKind : uint8_t {
+  kTextOnly,      // no values
+  kNoDeviceText,  // no values; the text is the localised "no device" message
+  kDefaults,      // the host's defaults of the class record
+  kTexts,         // a constant list of strings
+  kNumbers,       // a constant list of integers
+  kCameraList,    // the connected cameras
+};
+
+struct InfoAnswer {
+  uint32_t code;
+  const char *text;
+  InfoKind kind;
+  const char *const *texts;  // kTexts
+  const int64_t *numbers;    // kNumbers
+  int32_t count;
+  int32_t alloc_line;  // memory-check line of the value array
+};
+
+constexpr const char *kUnusedText = "Unused.";
+constexpr const char *kUnsupportedText = "Unsupported query!";
+
+constexpr const char *kNoCameraInfo[] = {""};
+constexpr const char *kRevision[] = {"11.0.0.0"};
+constexpr int64_t kBitsPerChannelValues[] = {8, 10, 12};
+constexpr const char *kColorSpaceValues[] = {"BGR24", "Gray"};
+constexpr const char *kExternalTriggerValues[] = {"false", "true"};
+
+constexpr InfoAnswer TextOnly(uint32_t code, const char *text) {
+  return InfoAnswer{code, text, InfoKind::kTextOnly, nullptr, nullptr, 0, 0};
+}
+template <size_t N>
+constexpr InfoAnswer Texts(uint32_t code, const char *text, const char *const (&texts)[N], int32_t line) {
+  return InfoAnswer{code, text, InfoKind::kTexts, texts, nullptr, static_cast<int32_t>(N), line};
+}
+template <size_t N>
+constexpr InfoAnswer Numbers(uint32_t code, const char *text, const int64_t (&numbers)[N], int32_t line) {
+  return InfoAnswer{code, text, InfoKind::kNumbers, nullptr, numbers, static_cast<int32_t>(N), line};
+}
+
+constexpr int32_t kCameraListLine = 2988;
+
+// Every query code the interface answers; any other code is unsupported.
+const InfoAnswer kInfoAnswers[] = {
+    TextOnly(0, kUnusedText),
+    {1, nullptr, InfoKind::kNoDeviceText, nullptr, nullptr, 0, 0},
+    TextOnly(2, "HALCON image acquisition interface for Talbrix."),
+    {3, "Default values (as used for open_framegrabber).", InfoKind::kDefaults, nullptr, nullptr, 0, 0},
+    Texts(4, "Additional parameters for this image acquisition interface.", tb::params::g_ParamsList, 2751),
+    Texts(5, "Info about installed cameras.", kNoCameraInfo, 2815),
+    Texts(6, "Current interface revision.", kRevision, 2829),
+    TextOnly(8, kUnusedText),
+    Numbers(9, "Value list for BitsPerChannel parameter.", kBitsPerChannelValues, 2856),
+    Texts(10, "Value list for ColorSpace parameter.", kColorSpaceValues, 2949),
+    Texts(11, "Value list for ExternalTrigger parameter.", kExternalTriggerValues, 3009),
+    {12, nullptr, InfoKind::kCameraList, nullptr, nullptr, 0, kCameraListLine},
+    Texts(13, "Additional read-only parameters for this interface.", tb::params::g_ReadOnlyParamsList, 2772),
+    Texts(14, "Additional write-only parameters for this interface.", tb::params::g_WriteOnlyParamsList, 2794),
+    TextOnly(19, kUnusedText),
+    TextOnly(20, kUnusedText),
+    TextOnly(23, kUnusedText),
+};
+
+const InfoAnswer *FindAnswer(uint32_t code) {
+  for (const InfoAnswer &answer : kInfoAnswers)
+    if (answer.code == code) return &answer;
+  return nullptr;
+}
+
+// A value array of `count` records from the host allocator (traced checked call).
+Herror AllocateValues(Hproc_handle proc_id, int32_t count, int32_t line, Hcpar **values) {
+  const size_t size = static_cast<size_t>(count) * sizeof(Hcpar);
+  return TB_HALLOC(proc_id, size, values, line);
+}
+
+Herror AnswerList(Hproc_handle proc_id, const InfoAnswer &answer, Hcpar **values, int32_t *numValues) {
+  Hcpar *list = nullptr;
+  const Herror status = AllocateValues(proc_id, answer.count, answer.alloc_line, &list);
+  if (status != H_MSG_TRUE) return status;
+  for (int32_t i = 0; i < answer.count; ++i) {
+    if (answer.kind == InfoKind::kTexts)
+      PutText(list[i], answer.texts[i]);
+    else
+      PutInteger(list[i], answer.numbers[i]);
+  }
+  *values = list;
+  *numValues = answer.count;
+  return H_MSG_TRUE;
+}
+
+Herror AnswerDefaults(Hproc_handle proc_id, Hcpar **values, int32_t *numValues) {
+  // clang-format off
+  return TB_CHECKED(2740, HFgGetDefaults(proc_id,fgClass,values,numValues));
+  // clang-format on
+}
+
+// The connected cameras: the count message and one display name per camera,
+// or the "no device" message when none is found or the enumeration fails.
+Herror AnswerCameraList(Hproc_handle proc_id, const char **info, Hcpar **values, int32_t *numValues) {
+  giCameraCounts = kTbMaxDevices;
+  const TbStatus found = tb::sdk::g_Sdk.CameraEnumerateDevice(g_DeviceList, &giCameraCounts);
+  if (found != kTbOk || giCameraCounts <= 0) {
+    *info = GetMessageText(kMsgNoDevice, giLanguage);
+    return H_MSG_TRUE;
+  }
+  if (giCameraCounts > kTbMaxDevices) giCameraCounts = kTbMaxDevices;  // never more than the list holds
+  std::snprintf(g_CameraInfoText, sizeof(g_CameraInfoText), GetMessageText(kMsgCamerasAvailable, giLanguage),
+                giCameraCounts);
+  *info = g_CameraInfoText;
+
+  // Names first: nothing can fail once the host's array is held.
+  for (int32_t i = 0; i < giCameraCounts; ++i) {
+    const std::string name = GetDeviceFriendlyName(g_DeviceList[i]);
+    std::snprintf(g_CameraNames[i], sizeof(g_CameraNames[i]), "%s", name.c_str());
+  }
+  Hcpar *list = nullptr;
+  const Herror status = AllocateValues(proc_id, giCameraCounts, kCameraListLine, &list);
+  if (status != H_MSG_TRUE) return status;
+  for (int32_t i = 0; i < giCameraCounts; ++i) PutText(list[i], g_CameraNames[i]);
+  *values = list;
+  *numValues = giCameraCounts;
+  return H_MSG_TRUE;
+}
+
+Herror Info(Hproc_handle proc_id, int32_t query, const char **info, Hcpar **values, int32_t *numValues) {
+  *values = nullptr;
+  *numValues = 0;
+  const InfoAnswer *answer = FindAnswer(static_cast<uint32_t>(query));
+  if (answer == nullptr) {
+    *info = kUnsupportedText;
+    return H_MSG_TRUE;
+  }
+  *info = answer->text;
+  switch (answer->kind) {
+    case InfoKind::kTextOnly:
+      return H_MSG_TRUE;
+    case InfoKind::kNoDeviceText:
+      *info = GetMessageText(kMsgNoDevice, giLanguage);
+      return H_MSG_TRUE;
+    case InfoKind::kDefaults:
+      return AnswerDefaults(proc_id, values, numValues);
+    case InfoKind::kTexts:
+    case InfoKind::kNumbers:
+      return AnswerList(proc_id, *answer, values, numValues);
+    case InfoKind::kCameraList:
+      return AnswerCameraList(proc_id, info, values, numValues);
+  }
+  return H_MSG_TRUE;
+}
+
+}  // namespace
+
+Herror FGInfo(Hproc_handle proc_id, int32_t query, const char **info, Hcpar **values, int32_t *num_values) noexcept {
+  if (info == nullptr || values == nullptr || num_values == nullptr) return tb::kErrUnknownParam;  // nowhere to answer
+  try {
+    return Info(proc_id, query, info, values, num_values);
+  } catch (...) {  // a display name that could not be formed
+    return tb::kErrOutOfMemory;
+  }
+}

@@ -42,6 +42,12 @@ TEST_F(HostAllocationTest, TracksEveryLiveBlockWithItsMemoryCheckLine) {
   EXPECT_EQ(halcon::LiveAllocationBytes(), base_bytes_ + 350);
   EXPECT_EQ(halcon::AllocationCalls(), 2u);
 
+  // Listed in allocation order.
+  records_ = halcon::LiveAllocations();
+  ASSERT_GE(records_.size(), 2u);
+  EXPECT_EQ(records_[records_.size() - 2].pointer, plain);
+  EXPECT_EQ(records_.back().pointer, checked);
+
   const halcon::AllocationRecord *record = Find(checked);
   ASSERT_NE(record, nullptr);
   EXPECT_EQ(record->size, 250u);

@@ -174,6 +174,16 @@ TEST_F(HostDriverTest, OpenTakesTheCallersValues) {
   EXPECT_STREQ(fake_->generic_text_at_set, "grab_timeout");
 }
 
+TEST_F(HostDriverTest, AnEmptyGenericListIsPassedAsNone) {
+  Register();
+  halcon::OpenOptions options;
+  options.generic.clear();
+  auto handle = OpenOrFail(options);
+  ASSERT_NE(handle, nullptr);
+  EXPECT_EQ(handle->Instance().generic, nullptr);
+  EXPECT_EQ(fake_->num_generic_at_open, 0);
+}
+
 TEST_F(HostDriverTest, OpenRawUsesTheBlockAsGiven) {
   Register();
   AcqOpenParams params{};
@@ -362,8 +372,8 @@ TEST_F(HostDriverTest, InfoCopiesTheAnswerAndFreesTheArray) {
   ASSERT_EQ(module_->Info(12, &text, &values), H_MSG_TRUE);
   EXPECT_EQ(fake_->info_query, 12);
   EXPECT_EQ(text, "fake information");
-  EXPECT_EQ(values, (std::vector<halcon::Value>{halcon::Value::Int(0), halcon::Value::Str("fake"),
-                                                halcon::Value::Int(20)}));
+  EXPECT_EQ(values,
+            (std::vector<halcon::Value>{halcon::Value::Int(0), halcon::Value::Str("fake"), halcon::Value::Int(20)}));
   const auto frees = halcon::FreeLog();
   ASSERT_EQ(frees.size(), 1u);
   EXPECT_EQ(frees[0].pointer, fake_->info_values);

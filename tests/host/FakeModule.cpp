@@ -5,7 +5,11 @@
 
 #include "host/HalconServices.h"
 
+#if defined(_WIN32)
+#define FAKE_EXPORT extern "C" __declspec(dllexport)
+#else
 #define FAKE_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
 
 namespace {
 
@@ -15,7 +19,9 @@ AcqInstance *g_Slot = nullptr;  // the one slot the fake hands out
 const char kInfoText[] = "fake information";
 char kInfoName[] = "fake";
 
-Herror OrOk(Herror status) { return status != 0 ? status : H_MSG_TRUE; }
+Herror OrOk(Herror status) {
+  return status != 0 ? status : H_MSG_TRUE;
+}
 
 AcqInstance **OpenRequest(Hproc_handle, AcqInstance *inst) {
   g_State.requested = inst;
@@ -32,8 +38,7 @@ Herror Open(Hproc_handle, AcqInstance *inst) {
   g_State.num_generic_at_open = inst->num_generic;
   for (int32_t i = 0; i < inst->num_generic && i < kFakeMaxValues; ++i) {
     g_State.generic_at_open[i] = inst->generic[i];
-    if (inst->generic[i].type == STRING_PAR)
-      std::strncpy(g_State.generic_texts_at_open[i], inst->generic[i].par.s, 63);
+    if (inst->generic[i].type == STRING_PAR) std::strncpy(g_State.generic_texts_at_open[i], inst->generic[i].par.s, 63);
   }
   g_Slot = inst;
   return OrOk(g_State.open_status);
@@ -121,11 +126,15 @@ Herror GetParam(Hproc_handle, AcqInstance *, const char *, Hcpar *values, int32_
   return H_MSG_TRUE;
 }
 
-Herror Reserved(Hproc_handle, AcqInstance *) { return H_MSG_TRUE; }
+Herror Reserved(Hproc_handle, AcqInstance *) {
+  return H_MSG_TRUE;
+}
 
 }  // namespace
 
-FAKE_EXPORT FakeModuleState *FakeModuleStateGet(void) { return &g_State; }
+FAKE_EXPORT FakeModuleState *FakeModuleStateGet(void) {
+  return &g_State;
+}
 
 FAKE_EXPORT Herror FGInit(Hproc_handle proc, AcqClass *fgclass) {
   const unsigned char *bytes = reinterpret_cast<const unsigned char *>(fgclass);

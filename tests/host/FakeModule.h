@@ -21,15 +21,15 @@ struct FakeModuleState {
   int32_t grab_images;         // images the grab makes (1 or 3)
   int32_t grab_kind;           // BYTE_IMAGE or UINT2_IMAGE
   int32_t grab_width, grab_height;
-  Herror grab_status;          // grab's answer after making its images (2 when left 0)
-  int32_t info_num_values;     // values the information entry allocates (0: none)
-  int32_t get_num_values;      // count the get-parameter entry answers
+  Herror grab_status;       // grab's answer after making its images (2 when left 0)
+  int32_t info_num_values;  // values the information entry allocates (0: none)
+  int32_t get_num_values;   // count the get-parameter entry answers
   // ------------------------------------------------ what the module saw
-  bool class_was_zero;         // the class record was all zero at FGInit
+  bool class_was_zero;  // the class record was all zero at FGInit
   Hproc_handle init_proc;
-  AcqInstance *requested;      // record passed to the open request
-  AcqInstance *opened;         // record passed to open
-  AcqInstance *cell_at_open;   // the open request's cell when open ran
+  AcqInstance *requested;     // record passed to the open request
+  AcqInstance *opened;        // record passed to open
+  AcqInstance *cell_at_open;  // the open request's cell when open ran
   AcqClass *fgclass_at_open;
   AcqOpenParams params_at_open;
   int32_t num_generic_at_open;

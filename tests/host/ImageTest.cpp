@@ -171,8 +171,7 @@ TEST_F(HostImageTest, GlobalVariableMisuseIsRefused) {
   EXPECT_NE(HAccessGlVar(nullptr, kGlVarInitNewImage, kGlVarModeGet, nullptr, 0.0, nullptr, nullptr, 0), H_MSG_TRUE);
   int32_t value = 0;
   EXPECT_NE(HAccessGlVar(nullptr, kGlVarInitNewImage, 7, &value, 0.0, nullptr, nullptr, 0), H_MSG_TRUE);
-  EXPECT_NE(HAccessGlVar(nullptr, kGlVarInitNewImage, kGlVarModeSet, nullptr, 1e12, nullptr, nullptr, 0),
-            H_MSG_TRUE);
+  EXPECT_NE(HAccessGlVar(nullptr, kGlVarInitNewImage, kGlVarModeSet, nullptr, 1e12, nullptr, nullptr, 0), H_MSG_TRUE);
   EXPECT_EQ(halcon::GlobalVar64(), 1);
 }
 

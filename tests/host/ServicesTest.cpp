@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #if !defined(_WIN32)
 #include <unistd.h>
@@ -51,11 +52,10 @@ TEST_F(HostServicesTest, DefaultsAnswerTheBlockInItsOrder) {
   ASSERT_NE(values, nullptr);
 
   const halcon::Value expected[] = {
-      halcon::Value::Int(11),       halcon::Value::Int(12),     halcon::Value::Int(13),
-      halcon::Value::Int(14),       halcon::Value::Int(15),     halcon::Value::Int(16),
-      halcon::Value::Int(17),       halcon::Value::Int(18),     halcon::Value::Str("BGR24"),
-      halcon::Value::Real(2.5),     halcon::Value::Str("true"), halcon::Value::Str("auto"),
-      halcon::Value::Str("cam0"),   halcon::Value::Int(19),     halcon::Value::Int(20),
+      halcon::Value::Int(11),      halcon::Value::Int(12),   halcon::Value::Int(13),     halcon::Value::Int(14),
+      halcon::Value::Int(15),      halcon::Value::Int(16),   halcon::Value::Int(17),     halcon::Value::Int(18),
+      halcon::Value::Str("BGR24"), halcon::Value::Real(2.5), halcon::Value::Str("true"), halcon::Value::Str("auto"),
+      halcon::Value::Str("cam0"),  halcon::Value::Int(19),   halcon::Value::Int(20),
   };
   for (int i = 0; i < num; ++i) {
     SCOPED_TRACE(i);
@@ -72,11 +72,14 @@ TEST_F(HostServicesTest, DefaultsSayFalseAndStayInsideFullTextFields) {
   auto cls = FilledClass();
   cls->defaults.external_trigger = 0;
   std::memset(cls->defaults.device, 'x', kTextFieldSize);  // no terminator
+  std::vector<unsigned char> before(sizeof(AcqClass));
+  std::memcpy(before.data(), cls.get(), sizeof(AcqClass));
   Hcpar *values = nullptr;
   int32_t num = 0;
   ASSERT_EQ(HFgGetDefaults(nullptr, cls.get(), &values, &num), H_MSG_TRUE);
   EXPECT_EQ(halcon::Value::FromHcpar(values[10]), halcon::Value::Str("false"));
   EXPECT_EQ(std::string(values[12].par.s), std::string(kTextFieldSize - 1, 'x'));
+  EXPECT_EQ(std::memcmp(before.data(), cls.get(), sizeof(AcqClass)), 0);  // the record is only read
   EXPECT_EQ(HXFree(nullptr, values), H_MSG_TRUE);
 }
 
@@ -89,6 +92,20 @@ TEST_F(HostServicesTest, DefaultsRefuseMissingPlaces) {
   EXPECT_EQ(num, 0);
   EXPECT_NE(HFgGetDefaults(nullptr, cls.get(), nullptr, &num), H_MSG_TRUE);
   EXPECT_NE(HFgGetDefaults(nullptr, cls.get(), &values, nullptr), H_MSG_TRUE);
+}
+
+TEST_F(HostServicesTest, DefaultsCanBeMadeToFail) {
+  auto cls = FilledClass();
+  const size_t base = halcon::LiveAllocationCount();
+  halcon::FailFgGetDefaults(1, 6001);
+  Hcpar *values = nullptr;
+  int32_t num = 0;
+  EXPECT_EQ(HFgGetDefaults(nullptr, cls.get(), &values, &num), 6001);
+  EXPECT_EQ(values, nullptr);
+  EXPECT_EQ(num, 0);
+  EXPECT_EQ(halcon::LiveAllocationCount(), base);
+  ASSERT_EQ(HFgGetDefaults(nullptr, cls.get(), &values, &num), H_MSG_TRUE);
+  EXPECT_EQ(HXFree(nullptr, values), H_MSG_TRUE);
 }
 
 TEST_F(HostServicesTest, SpySwitchAndLog) {

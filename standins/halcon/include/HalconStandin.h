@@ -32,7 +32,7 @@ HALCON_API void ResetHostState();
 HALCON_API size_t LiveAllocationCount();
 HALCON_API size_t LiveAllocationBytes();
 HALCON_API size_t PeakAllocationBytes();
-HALCON_API std::vector<AllocationRecord> LiveAllocations();
+HALCON_API std::vector<AllocationRecord> LiveAllocations();  // in allocation order
 HALCON_API uint64_t AllocationCalls();  // successful or not, since reset
 HALCON_API uint64_t FreeCalls();
 
@@ -55,6 +55,8 @@ HALCON_API void FailFree(uint64_t nth, Herror error = 6002);
 HALCON_API void FailNewImage(uint64_t nth, Herror error = 6001);
 // The n-th HAccessGlVar call from now fails.
 HALCON_API void FailGlVarAccess(uint64_t nth, Herror error = 1301);
+// The n-th HFgGetDefaults call from now fails (and hands out no values).
+HALCON_API void FailFgGetDefaults(uint64_t nth, Herror error = 6001);
 // Allocations larger than this fail with 6001 (0: no limit).
 HALCON_API void SetAllocationLimit(size_t bytes);
 

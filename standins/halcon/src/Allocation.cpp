@@ -1,6 +1,7 @@
 // Host allocator: HXAlloc / HXAllocMemCheck and their frees. Every block the
 // module gets is tracked (pointer, size, memory-check file and line) until it
 // is freed, so tests can demand that a close frees everything an open took.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -29,7 +30,8 @@ Herror Allocate(size_t size, const char *file, int32_t line, bool count_call, vo
   // A zero-byte request still gets a distinct block, as malloc(1) would.
   void *block = std::malloc(size == 0 ? 1 : size);
   if (block == nullptr) return kHostErrNoMemory;
-  s.live[block] = AllocationRecord{block, size, file != nullptr ? file : "", line};
+  s.live[block] =
+      HostState::LiveBlock{AllocationRecord{block, size, file != nullptr ? file : "", line}, s.next_order++};
   s.live_bytes += size;
   if (s.live_bytes > s.peak_bytes) s.peak_bytes = s.live_bytes;
   *pointer = block;
@@ -52,7 +54,7 @@ Herror Free(void *pointer, const char *file, int32_t line) {
       s.unknown_frees.push_back(pointer);
       status = kHostErrUnknownPointer;
     } else {
-      s.live_bytes -= found->second.size;
+      s.live_bytes -= found->second.record.size;
       s.live.erase(found);
       std::free(pointer);
     }
@@ -70,6 +72,7 @@ void *AllocateOnBehalf(size_t size, const char *what) {
 
 }  // namespace halcon::detail
 
+using halcon::detail::HostState;
 using halcon::detail::State;
 
 extern "C" {
@@ -119,9 +122,13 @@ size_t PeakAllocationBytes() {
 std::vector<AllocationRecord> LiveAllocations() {
   auto &s = State();
   std::lock_guard<std::mutex> lock(s.mutex);
+  std::vector<const HostState::LiveBlock *> blocks;
+  blocks.reserve(s.live.size());
+  for (const auto &entry : s.live) blocks.push_back(&entry.second);
+  std::sort(blocks.begin(), blocks.end(), [](const auto *a, const auto *b) { return a->order < b->order; });
   std::vector<AllocationRecord> records;
-  records.reserve(s.live.size());
-  for (const auto &entry : s.live) records.push_back(entry.second);
+  records.reserve(blocks.size());
+  for (const auto *block : blocks) records.push_back(block->record);
   return records;
 }
 
@@ -167,7 +174,11 @@ void SetAllocationLimit(size_t bytes) {
   s.allocation_limit = bytes;
 }
 
-void SetTraceMemory(bool on) { HTraceMemory = on ? 1 : 0; }
-void SetDoLowError(bool on) { HDoLowError = on ? 1 : 0; }
+void SetTraceMemory(bool on) {
+  HTraceMemory = on ? 1 : 0;
+}
+void SetDoLowError(bool on) {
+  HDoLowError = on ? 1 : 0;
+}
 
 }  // namespace halcon

@@ -16,13 +16,18 @@
 //   13 port                    (integer)
 //   14 line in                 (integer)
 // The array is allocated by the host on the caller's behalf and tracked like
-// a module allocation; whoever receives it frees it with HXFree. Texts point
-// into the class record (bounded there) or at constant texts; they are not copies.
+// a module allocation; whoever receives it frees it with HXFree. The three
+// texts of the block are copied (cut to their field and terminated) into the
+// same allocation, behind the values, so one free releases everything and the
+// class record is only read; "true" / "false" are constant texts.
+#include <cstddef>
 #include <cstring>
 
 #include "HostState.h"
 
 namespace {
+
+using halcon::detail::State;
 
 constexpr int32_t kNumDefaults = 15;
 char kTrueText[] = "true";
@@ -42,15 +47,32 @@ Hcpar Real(double value) {
   return par;
 }
 
-Hcpar Text(char *field, std::size_t size) {
-  // The module fills the block; a text that fills its field is cut at the
-  // field's last byte so that nothing reads past it.
-  field[size - 1] = '\0';
+Hcpar Text(char *text) {
   Hcpar par{};
-  par.par.s = field;
+  par.par.s = text;
   par.type = STRING_PAR;
   return par;
 }
+
+// Copies a field of the block into `copy`, which has room for kTextFieldSize
+// bytes; a text that fills its field is cut at the field's last byte.
+char *CopyField(const char (&field)[kTextFieldSize], char *copy) {
+  std::size_t length = 0;
+  while (length + 1 < kTextFieldSize && field[length] != '\0') ++length;
+  std::memcpy(copy, field, length);
+  copy[length] = '\0';
+  return copy;
+}
+
+// The answer's layout: the values, then the copies of the three texts.
+struct DefaultsAnswer {
+  Hcpar values[kNumDefaults];
+  char color_space[kTextFieldSize];
+  char camera_type[kTextFieldSize];
+  char device[kTextFieldSize];
+};
+// HXFree is given the values' address: it must be the block's.
+static_assert(offsetof(DefaultsAnswer, values) == 0, "values open the answer block");
 
 }  // namespace
 
@@ -60,9 +82,14 @@ extern "C" HALCON_API Herror HFgGetDefaults(Hproc_handle /*proc_id*/, AcqClass *
   if (values != nullptr) *values = nullptr;
   if (num_values != nullptr) *num_values = 0;
   if (fgclass == nullptr || values == nullptr || num_values == nullptr) return kHostErrBadArgument;
-  auto *list = static_cast<Hcpar *>(AllocateOnBehalf(sizeof(Hcpar) * kNumDefaults, "HFgGetDefaults"));
-  if (list == nullptr) return kHostErrNoMemory;
-  AcqOpenParams &d = fgclass->defaults;
+  {
+    auto &s = State();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (s.fail_defaults.Trip()) return s.fail_defaults.error;
+  }
+  auto *answer = static_cast<DefaultsAnswer *>(AllocateOnBehalf(sizeof(DefaultsAnswer), "HFgGetDefaults"));
+  if (answer == nullptr) return kHostErrNoMemory;
+  const AcqOpenParams &d = fgclass->defaults;
   const Hcpar filled[kNumDefaults] = {
       Int(d.horizontal_resolution),
       Int(d.vertical_resolution),
@@ -72,17 +99,26 @@ extern "C" HALCON_API Herror HFgGetDefaults(Hproc_handle /*proc_id*/, AcqClass *
       Int(d.start_col),
       Int(d.field),
       Int(d.bits_per_channel),
-      Text(d.color_space, sizeof d.color_space),
+      Text(CopyField(d.color_space, answer->color_space)),
       Real(d.gain),
-      Text(d.external_trigger != 0 ? kTrueText : kFalseText, d.external_trigger != 0 ? sizeof kTrueText
-                                                                                       : sizeof kFalseText),
-      Text(d.camera_type, sizeof d.camera_type),
-      Text(d.device, sizeof d.device),
+      Text(d.external_trigger != 0 ? kTrueText : kFalseText),
+      Text(CopyField(d.camera_type, answer->camera_type)),
+      Text(CopyField(d.device, answer->device)),
       Int(d.port),
       Int(d.line_in),
   };
-  std::memcpy(list, filled, sizeof filled);
-  *values = list;
+  std::memcpy(answer->values, filled, sizeof filled);
+  *values = answer->values;
   *num_values = kNumDefaults;
   return kHostOk;
 }
+
+namespace halcon {
+
+void FailFgGetDefaults(uint64_t nth, Herror error) {
+  auto &s = detail::State();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.fail_defaults = {nth, error};
+}
+
+}  // namespace halcon

@@ -97,8 +97,9 @@ void CopyImages(const AcqImage *raw, int32_t count, std::vector<Image> *images) 
 
 }  // namespace
 
-// ------------------------------------------------------------------ Module
-
+// One handle's state: the host record the module sees (with the host's tail),
+// the generic list and its texts, kept for the handle's life, and the cell the
+// open request handed out.
 struct Handle::Impl {
   Module *module = nullptr;
   std::unique_ptr<InstanceBox> box;
@@ -118,6 +119,7 @@ struct Handle::Impl {
   }
 };
 
+// ------------------------------------------------------------------ Module
 
 struct Module::Impl {
   void *library = nullptr;
@@ -127,7 +129,9 @@ struct Module::Impl {
 
 Module::Module() : impl_(new Impl) {}
 
-Module::~Module() { detail::CloseLibrary(impl_->library); }
+Module::~Module() {
+  detail::CloseLibrary(impl_->library);
+}
 
 std::unique_ptr<Module> Module::Load(const std::string &path, std::string *error) {
   try {
@@ -148,13 +152,21 @@ std::unique_ptr<Module> Module::Load(const std::string &path, std::string *error
   }
 }
 
-Herror Module::Init() { return impl_->init(Proc(), &impl_->box->cls); }
+Herror Module::Init() {
+  return impl_->init(Proc(), &impl_->box->cls);
+}
 
-AcqClass &Module::Class() { return impl_->box->cls; }
+AcqClass &Module::Class() {
+  return impl_->box->cls;
+}
 
-Hproc_handle Module::Proc() const { return impl_.get(); }
+Hproc_handle Module::Proc() const {
+  return impl_.get();
+}
 
-void *Module::Library() const { return impl_->library; }
+void *Module::Library() const {
+  return impl_->library;
+}
 
 Herror Module::InfoRaw(int32_t query, const char **text, Hcpar **values, int32_t *num_values) {
   const char *unused_text = nullptr;
@@ -216,7 +228,6 @@ Herror Module::OpenInto(Handle &handle, const AcqOpenParams &params, Hcpar *gene
 
 // ------------------------------------------------------------------ Handle
 
-
 Handle::Handle(Module &module) : impl_(new Impl) {
   impl_->module = &module;
   impl_->box.reset(new InstanceBox{});
@@ -227,7 +238,6 @@ std::unique_ptr<Handle> Module::Open(const OpenOptions &options, Herror *status)
   if (status == nullptr) status = &unused;
   try {
     const AcqOpenParams &d = Class().defaults;
-    // The defaults block is the module's; its texts are copied bounded.
     auto params = std::make_unique<AcqOpenParams>(d);
     // Texts are copied bounded and terminated, whether they come from the
     // defaults block (the module's) or from the caller.
@@ -243,7 +253,8 @@ std::unique_ptr<Handle> Module::Open(const OpenOptions &options, Herror *status)
     params->field = options.field.value_or(d.field);
     params->bits_per_channel = options.bits_per_channel.value_or(d.bits_per_channel);
     params->gain = options.gain.value_or(d.gain);
-    params->external_trigger = options.external_trigger ? uint8_t(*options.external_trigger ? 1 : 0) : d.external_trigger;
+    params->external_trigger =
+        options.external_trigger ? uint8_t(*options.external_trigger ? 1 : 0) : d.external_trigger;
     params->port = options.port.value_or(d.port);
     params->line_in = options.line_in.value_or(d.line_in);
 
@@ -282,9 +293,13 @@ Handle::~Handle() {
   if (impl_->open) Close();
 }
 
-AcqInstance &Handle::Instance() { return impl_->box->inst; }
+AcqInstance &Handle::Instance() {
+  return impl_->box->inst;
+}
 
-bool Handle::IsOpen() const { return impl_->open; }
+bool Handle::IsOpen() const {
+  return impl_->open;
+}
 
 Herror Handle::Close() {
   if (!impl_->open) return kHandleNotOpen;
@@ -297,7 +312,6 @@ Herror Handle::Close() {
   impl_->open = false;
   return status;
 }
-
 
 Herror Handle::GrabRaw(AcqImage *images, int32_t *num_images) {
   if (images == nullptr || num_images == nullptr) return kDriverOutOfMemory;
@@ -324,7 +338,8 @@ Herror Handle::Grab(std::vector<Image> *images) {
   int32_t count = 0;
   const Herror status = GrabRaw(raw, &count);
   Herror copied = H_MSG_TRUE;
-  if (status == H_MSG_TRUE && images != nullptr) copied = Guarded([&] {
+  if (status == H_MSG_TRUE && images != nullptr)
+    copied = Guarded([&] {
       CopyImages(raw, count, images);
       return H_MSG_TRUE;
     });
@@ -339,7 +354,8 @@ Herror Handle::GrabAsync(double max_delay, std::vector<Image> *images) {
   int32_t count = 0;
   const Herror status = GrabAsyncRaw(max_delay, raw, &count);
   Herror copied = H_MSG_TRUE;
-  if (status == H_MSG_TRUE && images != nullptr) copied = Guarded([&] {
+  if (status == H_MSG_TRUE && images != nullptr)
+    copied = Guarded([&] {
       CopyImages(raw, count, images);
       return H_MSG_TRUE;
     });
@@ -347,7 +363,9 @@ Herror Handle::GrabAsync(double max_delay, std::vector<Image> *images) {
   return copied != H_MSG_TRUE ? copied : status;
 }
 
-Herror Handle::GrabStart(double max_delay) { return impl_->Call(&AcqClass::GrabStartAsync, max_delay); }
+Herror Handle::GrabStart(double max_delay) {
+  return impl_->Call(&AcqClass::GrabStartAsync, max_delay);
+}
 
 Herror Handle::GrabData() {
   // The data grab's six result places: the module is not expected to use
@@ -359,10 +377,12 @@ Herror Handle::GrabData() {
 Herror Handle::GrabDataAsync(double max_delay) {
   alignas(16) unsigned char storage[kGrabDataSlots][64] = {};
   return impl_->Call(&AcqClass::GrabDataAsync, max_delay, storage[0], storage[1], storage[2], storage[3], storage[4],
-                  storage[5]);
+                     storage[5]);
 }
 
-Herror Handle::SetParamRaw(const char *name, Hcpar *value) { return impl_->Call(&AcqClass::SetParam, name, value); }
+Herror Handle::SetParamRaw(const char *name, Hcpar *value) {
+  return impl_->Call(&AcqClass::SetParam, name, value);
+}
 
 Herror Handle::SetParam(const std::string &name, const Value &value) {
   return Guarded([&] {
@@ -399,11 +419,16 @@ Herror Handle::GetLut(int32_t *num) {
   if (num == nullptr) num = &unused;
   *num = 0;
   std::vector<int32_t> tables(3 * kLutCapacity, 0);
-  return impl_->Call(&AcqClass::GetLut, tables.data(), tables.data() + kLutCapacity, tables.data() + 2 * kLutCapacity, num);
+  return impl_->Call(&AcqClass::GetLut, tables.data(), tables.data() + kLutCapacity, tables.data() + 2 * kLutCapacity,
+                     num);
 }
 
-Herror Handle::Reserved1() { return impl_->Call(&AcqClass::Reserved1); }
+Herror Handle::Reserved1() {
+  return impl_->Call(&AcqClass::Reserved1);
+}
 
-Herror Handle::Reserved2() { return impl_->Call(&AcqClass::Reserved2); }
+Herror Handle::Reserved2() {
+  return impl_->Call(&AcqClass::Reserved2);
+}
 
 }  // namespace halcon

@@ -18,10 +18,10 @@ namespace halcon::detail {
 
 // Host status codes of the stand-in's own services.
 constexpr Herror kHostOk = H_MSG_TRUE;
-constexpr Herror kHostErrNoMemory = 6001;       // allocation refused, image size not possible
+constexpr Herror kHostErrNoMemory = 6001;        // allocation refused, image size not possible
 constexpr Herror kHostErrUnknownPointer = 6002;  // free of a pointer the host never handed out
-constexpr Herror kHostErrBadArgument = 1302;    // null result place, unknown mode, unknown pixel type
-constexpr Herror kHostErrGlVar = 1301;          // global variable access refused
+constexpr Herror kHostErrBadArgument = 1302;     // null result place, unknown mode, unknown pixel type
+constexpr Herror kHostErrGlVar = 1301;           // global variable access refused
 
 // A fault switch: the n-th call from now fails with `error`.
 struct FaultSwitch {
@@ -34,12 +34,16 @@ struct FaultSwitch {
   }
 };
 
-
 struct HostState {
   std::mutex mutex;
 
-  // Module allocations by pointer.
-  std::unordered_map<const void *, AllocationRecord> live;
+  // Module allocations by pointer, each with its place in allocation order.
+  struct LiveBlock {
+    AllocationRecord record;
+    uint64_t order;
+  };
+  std::unordered_map<const void *, LiveBlock> live;
+  uint64_t next_order = 0;
   size_t live_bytes = 0;
   size_t peak_bytes = 0;
   uint64_t allocation_calls = 0;
@@ -67,10 +71,11 @@ struct HostState {
   bool image_while_var64_zero = false;
   uint64_t images_created = 0;
   std::unordered_map<const void *, size_t> live_images;  // pixel block -> bytes
-  std::map<size_t, std::vector<void *>> pool;           // free pixel blocks by size
+  std::map<size_t, std::vector<void *>> pool;            // free pixel blocks by size
   size_t pool_bytes = 0;
 
   std::optional<int64_t> cpu_cache_override;
+  FaultSwitch fail_defaults;
 };
 
 HostState &State();

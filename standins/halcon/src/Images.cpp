@@ -23,7 +23,9 @@ void *NewBlock(std::size_t bytes) {
   return ::operator new(bytes, std::align_val_t(kPixelAlignment), std::nothrow);
 }
 
-void DeleteBlock(void *block) { ::operator delete(block, std::align_val_t(kPixelAlignment)); }
+void DeleteBlock(void *block) {
+  ::operator delete(block, std::align_val_t(kPixelAlignment));
+}
 
 }  // namespace
 
@@ -53,8 +55,8 @@ std::size_t PixelBlockBytes(const void *pixels) {
 
 }  // namespace halcon::detail
 
-extern "C" HALCON_API Herror HNewImage(Hproc_handle /*proc_id*/, AcqImage *image, int32_t pixel_type,
-                                       int32_t width, int32_t height) {
+extern "C" HALCON_API Herror HNewImage(Hproc_handle /*proc_id*/, AcqImage *image, int32_t pixel_type, int32_t width,
+                                       int32_t height) {
   using namespace halcon::detail;
   if (image == nullptr) return kHostErrBadArgument;
   std::size_t bytes_per_pixel = 0;

@@ -36,7 +36,9 @@ void *OpenLibrary(const std::string &path, std::string *error) {
   return library;
 }
 
-void *FindSymbol(void *library, const char *name) { return dlsym(library, name); }
+void *FindSymbol(void *library, const char *name) {
+  return dlsym(library, name);
+}
 
 void CloseLibrary(void *library) {
   if (library != nullptr) dlclose(library);

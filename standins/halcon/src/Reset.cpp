@@ -27,6 +27,7 @@ void ResetHostState() {
   s.image_while_var64_zero = false;
   s.images_created = 0;
   s.cpu_cache_override.reset();
+  s.fail_defaults = {};
   HTraceMemory = 0;
   HDoLowError = 0;
 }

@@ -5,7 +5,9 @@
 using halcon::detail::State;
 
 namespace {
-std::string Text(const char *text) { return text != nullptr ? std::string(text) : std::string(); }
+std::string Text(const char *text) {
+  return text != nullptr ? std::string(text) : std::string();
+}
 }  // namespace
 
 extern "C" {

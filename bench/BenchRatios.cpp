@@ -1,0 +1,64 @@
+// Reads Google Benchmark JSON files and prints the ratios that matter, one
+// "ratio NAME VALUE" line each: the throughput of the first benchmark over the
+// second's, both measured in the same run. The median of repetitions is used
+// where there are repetitions.
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace {
+
+// Benchmark name without the "/real_time" suffix -> bytes per second.
+std::map<std::string, double> g_throughput;
+
+void Read(const char *path) {
+  std::ifstream in(path);
+  if (!in) {
+    std::fprintf(stderr, "bench_ratios: cannot read %s\n", path);
+    return;
+  }
+  nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+  if (doc.is_discarded() || !doc.contains("benchmarks")) {
+    std::fprintf(stderr, "bench_ratios: %s is not benchmark JSON\n", path);
+    return;
+  }
+  for (const auto &b : doc["benchmarks"]) {
+    if (!b.contains("bytes_per_second")) continue;
+    std::string name = b.value("run_name", b.value("name", ""));
+    const std::string kind = b.value("run_type", "iteration");
+    const std::string aggregate = b.value("aggregate_name", "");
+    if (kind == "aggregate" && aggregate != "median") continue;
+    const std::string suffix = "/real_time";
+    if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+      name.resize(name.size() - suffix.size());
+    // A median replaces single runs of the same name.
+    if (kind == "aggregate" || !g_throughput.count(name)) g_throughput[name] = b["bytes_per_second"].get<double>();
+  }
+}
+
+void Ratio(const char *label, const std::string &first, const std::string &second) {
+  auto a = g_throughput.find(first), b = g_throughput.find(second);
+  if (a == g_throughput.end() || b == g_throughput.end() || b->second <= 0) {
+    std::printf("ratio %s n/a\n", label);
+    return;
+  }
+  std::printf("ratio %s %.2f\n", label, a->second / b->second);
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  for (int i = 1; i < argc; ++i) Read(argv[i]);
+  const std::string size = "/5472x3648/cold";
+  Ratio("split/streamcopy", "split" + size, "streamcopy/bgr" + size);
+  Ratio("gray/streamcopy", "gray" + size, "streamcopy/gray" + size);
+  Ratio("split/memcpy", "split" + size, "memcpy/bgr" + size);
+  Ratio("gray/memcpy", "gray" + size, "memcpy/gray" + size);
+  Ratio("split/libyuv", "split" + size, "libyuv" + size);
+  Ratio("split/opencv", "split" + size, "opencv" + size);
+  Ratio("grab/kernel", "grab/bgr/5472x3648", "reference/bgr/5472x3648");
+  Ratio("grab_gray/kernel", "grab/gray/5472x3648", "reference/gray/5472x3648");
+  return 0;
+}

@@ -1,0 +1,21 @@
+// The asynchronous grab entry: the grab of FGGrab with the host record's
+// asynchronous-grab flag set, which takes the next frame of the running
+// stream instead of triggering one. It requires a grab start (or
+// "camera_play"); the flag stays set when it refuses, so the next synchronous
+// grab takes the asynchronous trigger handling once.
+#include "acquisition/MaxDelay.h"
+#include "device/InstanceData.h"
+#include "host/HostCall.h"
+#include "host/HostErrors.h"
+#include "interface/Entries.h"
+
+Herror FGGrabAsync(Hproc_handle proc_id, AcqInstance *fginst, double max_delay, AcqImage *image,
+                   int32_t *num_image) noexcept {
+  InstanceData *inst = fginst ? fginst->currInst : nullptr;
+  if (!inst) return tb::kErrNoCameraHandle;
+  inst->llMaxDelay = tb::acquisition::RoundMaxDelay(max_delay);
+  fginst->async_grab = 1;
+  if (!inst->bGrabStarted) return tb::kErrNotStarted;
+  const Herror err = TB_CHECKED(2493, FGGrab(proc_id, fginst, image, num_image));
+  return err > H_MSG_TRUE ? err : tb::kOk;
+}

@@ -1,0 +1,32 @@
+// Entries the interface offers in name only: data grabs, look-up tables and
+// the reserved entries. The data grabs still keep the asynchronous-grab flag
+// and the maximum delay as the image grabs do.
+#include "acquisition/MaxDelay.h"
+#include "device/InstanceData.h"
+#include "host/HostErrors.h"
+#include "interface/Entries.h"
+
+Herror FGGrabData(Hproc_handle, AcqInstance *fginst, void *, void *, void *, void *, void *, void *) noexcept {
+  if (fginst) fginst->async_grab = 0;
+  return tb::kErrNotOffered;
+}
+
+Herror FGGrabDataAsync(Hproc_handle, AcqInstance *fginst, double max_delay, void *, void *, void *, void *, void *,
+                       void *) noexcept {
+  if (fginst) {
+    if (fginst->currInst) fginst->currInst->llMaxDelay = tb::acquisition::RoundMaxDelay(max_delay);
+    fginst->async_grab = 1;
+  }
+  return tb::kErrNotOffered;
+}
+
+// The per-handle hook and set-LUT entry: nothing to set.
+Herror SetInstParam(Hproc_handle, AcqInstance *, int32_t *, int32_t *, int32_t *, int32_t) noexcept { return tb::kOk; }
+
+// An empty table.
+Herror FGGetLut(Hproc_handle, AcqInstance *, int32_t *, int32_t *, int32_t *, int32_t *num) noexcept {
+  if (num) *num = 0;
+  return tb::kOk;
+}
+
+Herror FGReserved(Hproc_handle, AcqInstance *) noexcept { return tb::kErrNotOffered; }

@@ -1,0 +1,223 @@
+// The catalogue and the region rules on their own, linked straight into the
+// test: every query's answer, what is not answered, and the name lists.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "CatalogueCases.h"
+#include "host/HostErrors.h"
+#include "params/Catalogue.h"
+#include "params/Region.h"
+
+namespace {
+
+using paramstest::CatalogueCase;
+using paramstest::Normalise;
+using paramstest::Render;
+
+// Answer records beyond the answer keep this marker.
+constexpr int32_t kUntouchedTag = 77;
+
+struct Answer {
+  Herror status;
+  int32_t count;
+  std::vector<std::string> records;  // the first `count` records
+  bool rest_untouched;               // no record beyond them was written
+};
+
+Answer Ask(const char *query) {
+  Hcpar values[tb::params::kMaxCatalogueAnswer + 2];
+  for (Hcpar &par : values) {
+    par.par.l = -12345;
+    par.type = kUntouchedTag;
+  }
+  int32_t count = 1;  // as the get entry presets it
+  const Herror status = tb::params::AnswerCatalogueQuery(query, values, &count);
+  Answer answer{status, count, {}, true};
+  const int32_t written = status == tb::kOk ? count : 0;
+  answer.records = Render(values, written);
+  for (int32_t i = written; i < static_cast<int32_t>(sizeof(values) / sizeof(values[0])); ++i)
+    answer.rest_untouched = answer.rest_untouched && values[i].type == kUntouchedTag && values[i].par.l == -12345;
+  return answer;
+}
+
+void ExpectAnswers(const std::vector<CatalogueCase> &cases) {
+  for (const CatalogueCase &c : cases) {
+    SCOPED_TRACE(c.query);
+    const Answer answer = Ask(c.query);
+    EXPECT_EQ(answer.status, tb::kOk);
+    EXPECT_EQ(answer.count, static_cast<int32_t>(c.answer.size()));
+    EXPECT_EQ(answer.records, Normalise(c.answer));
+    EXPECT_TRUE(answer.rest_untouched);
+  }
+}
+
+TEST(ParamsCatalogue, EveryDescriptionIsAnsweredByteForByte) {
+  ExpectAnswers(paramstest::kDescriptionCases);
+}
+TEST(ParamsCatalogue, EveryValueListIsAnsweredInOrder) {
+  ExpectAnswers(paramstest::kValuesCases);
+}
+TEST(ParamsCatalogue, EveryRangeIsAnsweredAsMinimumMaximumStepDefault) {
+  ExpectAnswers(paramstest::kRangeCases);
+}
+
+TEST(ParamsCatalogue, ResolutionModDescriptionCarriesTheGbkComma) {
+  const Answer answer = Ask("resolution_mod_description");
+  ASSERT_EQ(answer.status, tb::kOk);
+  const std::string text = answer.records.at(0).substr(2);
+  EXPECT_EQ(text.find("pixels\xA3\xAC'BINSUM2X'"), std::string("'Normal' full ").size());
+}
+
+TEST(ParamsCatalogue, AnswersPointAtTheModulesOwnTexts) {
+  Hcpar first[8], second[8];
+  int32_t count = 1;
+  ASSERT_EQ(tb::params::AnswerCatalogueQuery("rotate_values", first, &count), tb::kOk);
+  ASSERT_EQ(tb::params::AnswerCatalogueQuery("ROTATE_values", second, &count), tb::kOk);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(first[i].par.s, second[i].par.s);
+  EXPECT_EQ(first[0].par.s, tb::params::kRotationList[0]);
+}
+
+TEST(ParamsCatalogue, NameIgnoresCaseButTheSuffixDoesNot) {
+  struct Case {
+    const char *query;
+    Herror status;
+  } cases[] = {
+      {"SHUTTER_range", tb::kOk},
+      {"Shutter_range", tb::kOk},
+      {"ANTI_FLICK_range", tb::kOk},
+      {"Anti_flick_range", tb::kOk},
+      {"anti_flick_range", tb::kOk},
+      {"ROTATE_values", tb::kOk},
+      {"Gain_description", tb::kOk},
+      {"CAMERA_PLAY_values", tb::kOk},
+      {"shutter_RANGE", tb::kErrUnknownParam},
+      {"ROTATE_Values", tb::kErrUnknownParam},
+      {"gain_Description", tb::kErrUnknownParam},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.query);
+    EXPECT_EQ(Ask(c.query).status, c.status);
+  }
+  EXPECT_EQ(Ask("ANTI_FLICK_range").records, Normalise({"i:0", "i:2", "i:1", "i:0"}));
+}
+
+TEST(ParamsCatalogue, UnansweredQueriesWriteNothing) {
+  for (const char *query : paramstest::kUnansweredQueries) {
+    SCOPED_TRACE(query);
+    const Answer answer = Ask(query);
+    EXPECT_EQ(answer.status, tb::kErrUnknownParam);
+    EXPECT_EQ(answer.count, 1);
+    EXPECT_TRUE(answer.rest_untouched);
+  }
+}
+
+TEST(ParamsCatalogue, DescriptionLeavesThePresetCount) {
+  Hcpar values[8];
+  int32_t count = 5;
+  ASSERT_EQ(tb::params::LookUpDescription("gain_description", values, &count), tb::kOk);
+  EXPECT_EQ(count, 5);
+  EXPECT_EQ(tb::params::LookUpRange("gain_description", values, &count), tb::kErrUnknownParam);
+  EXPECT_EQ(tb::params::LookUpValues("gain_range", values, &count), tb::kErrUnknownParam);
+}
+
+std::vector<std::string> Names(const char *const *list, size_t count) {
+  return {list, list + count};
+}
+
+TEST(ParamsCatalogueLists, NameListsInTheirOrder) {
+  EXPECT_EQ(Names(tb::params::g_ParamsList, tb::params::kNumParams), paramstest::kExpectedParamsList);
+  EXPECT_EQ(Names(tb::params::g_WriteOnlyParamsList, tb::params::kNumWriteOnlyParams),
+            paramstest::kExpectedWriteOnlyList);
+  EXPECT_EQ(Names(tb::params::g_ReadOnlyParamsList, tb::params::kNumReadOnlyParams), paramstest::kExpectedReadOnlyList);
+}
+
+TEST(ParamsCatalogueLists, SharedValueLists) {
+  EXPECT_EQ(Names(tb::params::kRotationList, tb::params::kNumRotations),
+            (std::vector<std::string>{"disable", "90", "180", "270"}));
+  EXPECT_EQ(Names(tb::params::kNoise3DList, tb::params::kNumNoise3DSteps),
+            (std::vector<std::string>{"disable", "2", "3", "4", "5", "6", "7", "8"}));
+}
+
+// ------------------------------------------------------------ region rules
+
+TbImageResolution Modes(uint32_t sum, uint32_t average, uint32_t skip, uint32_t resample) {
+  TbImageResolution r{};
+  r.uBinSumMode = sum;
+  r.uBinAverageMode = average;
+  r.uSkipMode = skip;
+  r.uResampleMask = resample;
+  return r;
+}
+
+TEST(ParamsRegionRules, OutputSizeDivisor) {
+  struct Case {
+    uint32_t sum, average, skip, resample;
+    int32_t divisor;
+  } cases[] = {
+      {0, 0, 0, 0, 1},
+      {1, 0, 0, 0, 2},
+      {2, 0, 0, 0, 3},
+      {4, 0, 0, 0, 4},
+      {0x10000, 0, 0, 0, 2},
+      {0x20000, 0, 0, 0, 3},
+      {0x80000000u, 0, 0, 0, 17},
+      {0x8000, 0, 0, 0, 17},
+      {3, 0, 0, 0, 3},
+      {0x10001, 0, 0, 0, 2},
+      {0x10002, 0, 0, 0, 2},
+      {0, 2, 0, 0, 3},
+      {0, 0, 4, 0, 4},
+      {1, 4, 0, 0, 2},
+      {0, 4, 1, 0, 4},
+      {1, 0, 0, 4, 4},
+      {0, 0, 2, 1, 2},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.sum << "," << c.average << "," << c.skip << "," << c.resample);
+    EXPECT_EQ(tb::params::OutputSizeDivisor(Modes(c.sum, c.average, c.skip, c.resample)), c.divisor);
+  }
+}
+
+TEST(ParamsRegionRules, OutputSizeTruncatesTowardZero) {
+  TbImageResolution r = Modes(2, 0, 0, 0);  // divisor 3
+  r.iWidthFOV = 1280;
+  r.iHeightFOV = -7;
+  tb::params::ApplyOutputSizeRule(r);
+  EXPECT_EQ(r.iWidth, 426);
+  EXPECT_EQ(r.iHeight, -2);
+}
+
+TEST(ParamsRegionRules, ModeNames) {
+  struct Case {
+    uint32_t sum, average, skip, resample;
+    const char *name;
+  } cases[] = {
+      {0, 0, 0, 0, "Normal"},  {1, 0, 0, 0, "BINSUM2X"}, {0, 1, 0, 0, "BINAVR2X"},
+      {1, 1, 0, 0, "Unknown"}, {2, 0, 0, 0, "Unknown"},  {0, 2, 0, 0, "Unknown"},
+      {0, 0, 1, 0, "Unknown"}, {0, 0, 0, 1, "Unknown"},  {1, 0, 1, 0, "Unknown"},
+  };
+  for (const Case &c : cases)
+    EXPECT_STREQ(tb::params::ResolutionModeName(Modes(c.sum, c.average, c.skip, c.resample)), c.name);
+}
+
+TEST(ParamsRegionRules, SettingAModeClearsTheOthers) {
+  struct Case {
+    const char *mode;
+    uint32_t sum, average;
+  } cases[] = {{"BINSUM2X", 1, 0}, {"binavr2x", 0, 1}, {"Normal", 0, 0}, {"Unknown", 0, 0}, {"anything", 0, 0}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.mode);
+    TbImageResolution r = Modes(7, 7, 7, 7);
+    tb::params::SetResolutionMode(r, c.mode);
+    EXPECT_EQ(r.uBinSumMode, c.sum);
+    EXPECT_EQ(r.uBinAverageMode, c.average);
+    EXPECT_EQ(r.uSkipMode, 0u);
+    EXPECT_EQ(r.uResampleMask, 0u);
+  }
+}
+
+}  // namespace
