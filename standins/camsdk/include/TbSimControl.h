@@ -74,6 +74,10 @@ TBSIM_API int32_t TbSimSetFault(int32_t camera_index, const char *fault, int64_t
 TBSIM_API int32_t TbSimFailOperation(const char *operation, int32_t status);
 
 TBSIM_API int32_t TbSimGetFrameStats(int32_t camera_index, TbSimFrameStats *stats);
+// Waits until the camera has made at least `count` frames since the camera
+// set was loaded (0), or the timeout passed (non-zero); lets tests await
+// frames without sleeping.
+TBSIM_API int32_t TbSimWaitFramesMade(int32_t camera_index, uint64_t count, uint32_t timeout_ms);
 // Copy of the last output CameraImageProcess wrote for an open handle, and its head.
 TBSIM_API int32_t TbSimGetLastProcessed(int32_t handle, uint8_t *out, size_t capacity, size_t *size,
                                         TbFrameHead *head);

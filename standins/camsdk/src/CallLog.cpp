@@ -1,0 +1,98 @@
+#include "CallLog.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace tbsim {
+
+void CallText::Sep() {
+  if (!first_) text_ += ',';
+  first_ = false;
+}
+
+CallText &CallText::Int(int64_t v) {
+  Sep();
+  text_ += std::to_string(v);
+  return *this;
+}
+
+CallText &CallText::Real(double v) {
+  Sep();
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%g", v);
+  text_ += buffer;
+  return *this;
+}
+
+CallText &CallText::Text(const char *s) {
+  Sep();
+  if (!s) {
+    text_ += "null";
+  } else {
+    text_ += '"';
+    text_ += s;
+    text_ += '"';
+  }
+  return *this;
+}
+
+CallText &CallText::Ptr(const void *p) {
+  Sep();
+  text_ += p ? "ptr" : "null";
+  return *this;
+}
+
+CallText &CallText::Resolution(const TbImageResolution *r) {
+  Sep();
+  if (!r) {
+    text_ += "null";
+    return *this;
+  }
+  char buffer[256];
+  std::snprintf(buffer, sizeof buffer, "{%d,%u,%u,%u,%u,%d,%d,%d,%d,%d,%d,%d,%d}", r->iIndex,
+                r->uBinSumMode, r->uBinAverageMode, r->uSkipMode, r->uResampleMask, r->iHOffsetFOV,
+                r->iVOffsetFOV, r->iWidthFOV, r->iHeightFOV, r->iWidth, r->iHeight, r->iWidthZoomSw,
+                r->iHeightZoomSw);
+  text_ += buffer;
+  return *this;
+}
+
+void CallLog::Add(std::string entry) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (enabled_) entries_.push_back(std::move(entry));
+}
+
+void CallLog::Clear() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  entries_.clear();
+}
+
+void CallLog::SetEnabled(bool enabled) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  enabled_ = enabled;
+}
+
+bool CallLog::Enabled() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return enabled_;
+}
+
+int32_t CallLog::Count() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return static_cast<int32_t>(entries_.size());
+}
+
+int32_t CallLog::Entry(int32_t index, char *buffer, int32_t size) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (index < 0 || static_cast<size_t>(index) >= entries_.size()) return -1;
+  const std::string &e = entries_[static_cast<size_t>(index)];
+  if (buffer && size > 0) {
+    const size_t n = std::min(e.size(), static_cast<size_t>(size - 1));
+    std::memcpy(buffer, e.data(), n);
+    buffer[n] = '\0';
+  }
+  return static_cast<int32_t>(e.size());
+}
+
+}  // namespace tbsim

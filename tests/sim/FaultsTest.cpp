@@ -1,0 +1,1 @@
+#include "SimTestSupport.h"
