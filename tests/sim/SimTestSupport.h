@@ -12,6 +12,13 @@
 #include "TbSimControl.h"
 #include "sdk/TbSdkOperations.h"
 
+#if defined(_WIN32)
+#include <cstdlib>
+// The C runtime of Windows has no setenv/unsetenv; an empty value removes a variable.
+inline int setenv(const char *name, const char *value, int /*overwrite*/) { return _putenv_s(name, value); }
+inline int unsetenv(const char *name) { return _putenv_s(name, ""); }
+#endif
+
 // The exported operations, declared from the operation list.
 #define TBSIM_TEST_DECLARE(name, params, args) extern "C" TbStatus name params;
 TB_SDK_OPERATIONS(TBSIM_TEST_DECLARE)
