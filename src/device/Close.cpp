@@ -1,3 +1,66 @@
-// Placeholder until this piece is written; returns a refusal so the module links and loads.
+// The close entry: releases the camera in the SDK, frees the frame buffers and
+// the board through the host allocator, and frees the slot for the next open
+// request. A board shared with another slot stays allocated for that slot.
+#include "host/HostCall.h"
+#include "host/HostErrors.h"
 #include "interface/Entries.h"
-Herror FGClose(Hproc_handle, AcqInstance *) noexcept { return H_MSG_TRUE; }
+#include "interface/InstanceSlots.h"
+#include "sdk/SdkEntryTable.h"
+
+namespace {
+
+// Memory-check and trace lines the host's diagnostics know these calls by.
+constexpr int32_t kLineFreeFrameBuffer = 1710;
+constexpr int32_t kLineFreeBoard = 1736;
+constexpr int32_t kLineNotifyRemainingUser = 1768;
+
+Herror CloseSlot(Hproc_handle proc_id, AcqInstance *fginst, InstanceData *slot) {
+  slot->bGrabStarted = 0;
+  if (slot->hCamera != 0) {
+    tb::sdk::g_Sdk.CameraUnInit(slot->hCamera);
+    slot->hCamera = 0;
+  }
+
+  // A slot whose open failed has nothing more to free.
+  BoardData *board = slot->board;
+  if (board == nullptr) return H_MSG_TRUE;
+
+  const int32_t buffer_count = slot->iFrameBufferCount < kMaxFrameBuffers ? slot->iFrameBufferCount : kMaxFrameBuffers;
+  for (int32_t i = 0; i < buffer_count; ++i) {
+    if (board->BoardFrameBuffer[i] == nullptr) continue;
+    // A failed free keeps the slot taken: its board is still the host's to account for.
+    const Herror status = TB_HFREE(proc_id, board->BoardFrameBuffer[i], kLineFreeFrameBuffer);
+    if (status > H_MSG_TRUE) return status;
+    board->BoardFrameBuffer[i] = nullptr;
+  }
+
+  if (board->iRefCount <= 1) {
+    const Herror status = TB_HFREE(proc_id, board, kLineFreeBoard);
+    if (status > H_MSG_TRUE) return status;
+  } else {
+    --board->iRefCount;
+    if (board->iRefCount == 1) {
+      for (int32_t i = 0; i < kMaxInstances; ++i) {
+        const InstanceData &other = g_InstanceTable[i];
+        if (other.iSlotIndex == slot->iSlotIndex || other.board != board) continue;
+        if (fginst->fgclass != nullptr) TB_CHECKED(kLineNotifyRemainingUser, SetInstParam(fginst->fgclass->instance[i]));
+        break;
+      }
+    }
+  }
+
+  --giOpenCount;
+  slot->board = nullptr;
+  return H_MSG_TRUE;
+}
+
+}  // namespace
+
+Herror FGClose(Hproc_handle proc_id, AcqInstance *fginst) noexcept {
+  if (fginst == nullptr || fginst->currInst == nullptr) return tb::kErrNoCameraHandle;
+  try {
+    return CloseSlot(proc_id, fginst, fginst->currInst);
+  } catch (...) {
+    return tb::kErrOutOfMemory;  // nothing here throws; the host boundary stays clean
+  }
+}

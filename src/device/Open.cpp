@@ -1,4 +1,314 @@
-// Placeholder until this piece is written; returns a refusal so the module links and loads.
-#include "interface/Entries.h"
+// The open entry: turns the slot the open request handed out into an open
+// camera. It enumerates the cameras, selects one by display name (or the first
+// for "default"), initialises it, checks the host's open parameters against
+// what the camera can do, allocates the board with its frame buffer from the
+// host, and starts the video stream. Every failure after the camera's
+// initialisation goes through ReleaseOpenResources, so that the slot is free
+// again and nothing of the host's memory is kept.
+#include "device/Open.h"
+
+#include <cstring>
+#include <exception>
+#include <limits>
+#include <string>
+
+#include "device/DeviceList.h"
+#include "device/HostText.h"
+#include "host/HostCall.h"
 #include "host/HostErrors.h"
-Herror FGOpen(Hproc_handle, AcqInstance *) noexcept { return tb::kErrNoDevice; }
+#include "interface/Entries.h"
+#include "interface/InstanceSlots.h"
+#include "platform/MessageBox.h"
+#include "sdk/MessageTable.h"
+#include "sdk/SdkEntryTable.h"
+#include "sdk/SdkLoader.h"
+
+namespace {
+
+using tb::device::CopyToField;
+using tb::device::FieldEqualsNoCase;
+using tb::device::FieldTextLength;
+using tb::sdk::g_Sdk;
+
+// Memory-check lines the host's diagnostics know these allocations by.
+constexpr int32_t kLineBoardAlloc = 1131;
+constexpr int32_t kLineFreeOldFrameBuffer = 1586;
+constexpr int32_t kLineFrameBufferAlloc = 1589;
+constexpr int32_t kLineReleaseFrameBuffer = 720;
+constexpr int32_t kLineReleaseBoard = 734;
+
+constexpr const char *kDefaultDevice = "default";
+constexpr int64_t kDefaultGrabTimeoutMs = 1000;
+constexpr int32_t kMaxPort = 3;
+constexpr int32_t kRequiredLineIn = 0;
+// External triggering needs a software or hardware mode beside continuous.
+constexpr int32_t kMinTriggerModesForExternal = 3;
+// Headroom of each frame buffer beyond the largest BGR frame.
+constexpr uint64_t kFrameBufferSlack = 1024;
+constexpr uint64_t kFrameBufferBytesPerPixel = 3;
+constexpr int32_t kDefaultPwmCycle = 1000;
+constexpr int32_t kDefaultPwmDuty = 50;
+
+constexpr const char *kIoModeTriggerInput = "TriggerInput";
+constexpr const char *kIoModeStrobeOutput = "StrobeOutput";
+constexpr const char *kIoModeGpOutput = "GPOutput";
+
+constexpr const char *kGenericNotString = "Generic parameter accepts only string values!";
+
+// What a colour space asks of the camera and what the SDK is asked to deliver.
+// Gray frames deeper than 8 bits are delivered as 16-bit values, since the
+// grab then copies two bytes per pixel into 16-bit host images.
+struct ColorSpaceRule {
+  const char *name;
+  uint32_t accepted_bits;  // bit n set: n bits per channel accepted
+  int32_t channels;
+  uint32_t format_8bit;
+  uint32_t format_deep;  // above 8 bits per channel
+};
+
+constexpr uint32_t BitsMask(int bits) { return 1u << bits; }
+
+constexpr ColorSpaceRule kColorSpaceRules[] = {
+    {"Gray", BitsMask(8) | BitsMask(10) | BitsMask(12), 1, kTbPixelMono8, kTbPixelMono16},
+    {"RAW", BitsMask(8) | BitsMask(10) | BitsMask(12), 1, kTbPixelMono8, kTbPixelMono16},
+    {"BGR24", BitsMask(8), 3, kTbPixelBgr8, kTbPixelBgr8},
+};
+
+bool RuleAcceptsBits(const ColorSpaceRule &rule, int32_t bits) {
+  return bits >= 0 && bits < 32 && (rule.accepted_bits & BitsMask(bits)) != 0;
+}
+
+const ColorSpaceRule *FindColorSpaceRule(const AcqOpenParams &params) {
+  for (const ColorSpaceRule &rule : kColorSpaceRules)
+    if (FieldEqualsNoCase(params.color_space, sizeof params.color_space, rule.name)) return &rule;
+  return nullptr;
+}
+
+// Shows one of the open's messages in the module's language and waits for the user.
+void ShowOpenMessage(int message) {
+  tb::platform::ShowMessageBox(GetMessageText(message, giLanguage), "", CodePageOfLanguage(giLanguage));
+}
+
+// Index in g_DeviceList of the requested device, or -1. For "default" the first
+// camera is taken and its display name replaces the host record's device text,
+// so that the board and the duplicate check both see display names.
+int SelectDevice(AcqOpenParams &params) {
+  if (FieldEqualsNoCase(params.device, sizeof params.device, kDefaultDevice)) {
+    const std::string name = GetDeviceFriendlyName(g_DeviceList[0]);
+    CopyToField(params.device, sizeof params.device, name.c_str(), name.size());
+    return 0;
+  }
+  for (int i = 0; i < giCameraCounts; ++i) {
+    const std::string name = GetDeviceFriendlyName(g_DeviceList[i]);
+    if (FieldEqualsNoCase(params.device, sizeof params.device, name.c_str())) return i;
+  }
+  return -1;
+}
+
+bool MediaTypeOffersBits(const TbCapability &capability, int32_t bits) {
+  int32_t count = capability.iMediaTypeCount;
+  if (count > kTbMaxMediaTypes) count = kTbMaxMediaTypes;
+  for (int32_t i = 0; i < count; ++i)
+    if (capability.tMediaTypes[i].iBitDepth == bits) return true;
+  return false;
+}
+
+// HALCON passes a single -1 (integer or real) when no generic parameter is given.
+bool GenericListIsAbsent(const Hcpar *list, int32_t count) {
+  if (list == nullptr || count <= 0) return true;
+  if (count != 1) return false;
+  int64_t as_integer = 0;
+  double as_real = 0.0;
+  std::memcpy(&as_integer, &list[0].par, sizeof as_integer);
+  std::memcpy(&as_real, &list[0].par, sizeof as_real);
+  return as_integer == -1 || as_real == -1.0;
+}
+
+bool GenericListIsStrings(const Hcpar *list, int32_t count) {
+  if (GenericListIsAbsent(list, count)) return true;
+  for (int32_t i = 0; i < count; ++i)
+    if (list[i].type != STRING_PAR) return false;
+  return true;
+}
+
+bool DeviceOpenInOtherSlot(const InstanceData &slot, const AcqOpenParams &params) {
+  for (const InstanceData &other : g_InstanceTable) {
+    if (other.iSlotIndex == slot.iSlotIndex || other.board == nullptr) continue;
+    if (FieldEqualsNoCase(params.device, sizeof params.device, other.board->szDeviceName)) return true;
+  }
+  return false;
+}
+
+// The requested region against the sensor. A zero width or height means "the
+// rest of the sensor, centred" (the sensor less twice the start offset); a
+// region that leaves no image does not fit either.
+bool ApplyRegion(AcqOpenParams &params, int32_t sensor_width, int32_t sensor_height) {
+  if (sensor_width <= 0 || sensor_height <= 0) return false;
+  int64_t width = params.image_width;
+  int64_t height = params.image_height;
+  if (width == 0) width = static_cast<int64_t>(sensor_width) - 2 * static_cast<int64_t>(params.start_col);
+  if (height == 0) height = static_cast<int64_t>(sensor_height) - 2 * static_cast<int64_t>(params.start_row);
+  if (width <= 0 || height <= 0) return false;
+  if (params.start_col + width > sensor_width || params.start_row + height > sensor_height) return false;
+  params.image_width = static_cast<int32_t>(width);
+  params.image_height = static_cast<int32_t>(height);
+  return true;
+}
+
+// The open's steps from the camera's initialisation on; `slot` holds the camera.
+Herror OpenInitialisedCamera(Hproc_handle proc_id, AcqInstance *fginst, InstanceData *slot) {
+  AcqOpenParams &params = fginst->open;
+
+  std::memset(&slot->tCapability, 0, sizeof slot->tCapability);
+  g_Sdk.CameraGetCapability(slot->hCamera, &slot->tCapability);
+  g_Sdk.CameraGetImageResolution(slot->hCamera, &slot->tResolution);
+  const TbCapability &capability = slot->tCapability;
+
+  if (params.port < 0 || params.port > kMaxPort || params.line_in != kRequiredLineIn)
+    return ReleaseOpenResources(proc_id, slot, false, tb::kErrValueNotSupported);
+
+  if (!MediaTypeOffersBits(capability, params.bits_per_channel)) {
+    ShowOpenMessage(kMsgBadBitsPerChannel);
+    return ReleaseOpenResources(proc_id, slot, false, tb::kErrValueNotSupported);
+  }
+
+  const ColorSpaceRule *rule = FindColorSpaceRule(params);
+  if (rule == nullptr) return ReleaseOpenResources(proc_id, slot, false, tb::kErrValueNotSupported);
+  if (!RuleAcceptsBits(*rule, params.bits_per_channel)) {
+    ShowOpenMessage(kMsgBadBitsPerChannel);
+    return ReleaseOpenResources(proc_id, slot, false, tb::kErrValueNotSupported);
+  }
+  fginst->num_channels = rule->channels;
+  g_Sdk.CameraSetIspOutFormat(slot->hCamera, params.bits_per_channel > 8 ? rule->format_deep : rule->format_8bit);
+
+  if (params.external_trigger && capability.iTriggerModeCount < kMinTriggerModesForExternal) {
+    ShowOpenMessage(kMsgNoExternalTrigger);
+    return ReleaseOpenResources(proc_id, slot, false, tb::kErrValueNotSupported);
+  }
+
+  if (DeviceOpenInOtherSlot(*slot, params)) return ReleaseOpenResources(proc_id, slot, false, tb::kErrDeviceBusy);
+
+  bool board_allocated = false;
+  if (slot->board == nullptr) {
+    BoardData *board = nullptr;
+    const Herror status = TB_HALLOC(proc_id, sizeof(BoardData), &board, kLineBoardAlloc);
+    if (status != H_MSG_TRUE) return ReleaseOpenResources(proc_id, slot, false, status);
+    std::memset(board, 0, sizeof *board);
+    CopyToField(board->szDeviceName, sizeof board->szDeviceName, params.device,
+                FieldTextLength(params.device, sizeof params.device));
+    slot->board = board;
+    board_allocated = true;
+  }
+  BoardData *board = slot->board;
+
+  if (!GenericListIsStrings(fginst->generic, fginst->num_generic)) {
+    if (HDoLowError) IOPrintErrorMessage(kGenericNotString);
+    return ReleaseOpenResources(proc_id, slot, board_allocated, tb::kErrWrongType);
+  }
+
+  const int32_t sensor_width = capability.iMaxWidth;
+  const int32_t sensor_height = capability.iMaxHeight;
+  params.horizontal_resolution = sensor_width;
+  fginst->width = sensor_width;
+  params.vertical_resolution = sensor_height;
+  fginst->height = sensor_height;
+  fginst->after_generic = 0;
+  if (!ApplyRegion(params, sensor_width, sensor_height))
+    return ReleaseOpenResources(proc_id, slot, board_allocated, tb::kErrImagePart);
+
+  // Sized in 64 bits: a large sensor must not wrap into a buffer smaller than
+  // the frames processed into it. Both sizes are positive here.
+  const uint64_t buffer_bytes = static_cast<uint64_t>(sensor_width) * static_cast<uint64_t>(sensor_height) *
+                                    kFrameBufferBytesPerPixel +
+                                kFrameBufferSlack;
+  if (buffer_bytes > std::numeric_limits<size_t>::max())
+    return ReleaseOpenResources(proc_id, slot, board_allocated, tb::kErrOutOfMemory);
+  const size_t frame_buffer_size = static_cast<size_t>(buffer_bytes);
+
+  const int32_t buffer_count = slot->iFrameBufferCount < kMaxFrameBuffers ? slot->iFrameBufferCount : kMaxFrameBuffers;
+  for (int32_t i = 0; i < buffer_count; ++i) {
+    if (board->BoardFrameBuffer[i] != nullptr) {
+      tb::host::Free(proc_id, board->BoardFrameBuffer[i], kLineFreeOldFrameBuffer);
+      board->BoardFrameBuffer[i] = nullptr;
+    }
+    const Herror status = TB_HALLOC(proc_id, frame_buffer_size, &board->BoardFrameBuffer[i], kLineFrameBufferAlloc);
+    if (status != H_MSG_TRUE) {
+      board->BoardFrameBuffer[i] = nullptr;  // nothing of a failed allocation is kept
+      return ReleaseOpenResources(proc_id, slot, board_allocated, status);
+    }
+  }
+
+  ++giOpenCount;
+  ++board->iRefCount;
+  g_Sdk.CameraPlay(slot->hCamera);
+  CopyToField(slot->szIOMode[0], kIoModeNameSize, kIoModeTriggerInput, std::strlen(kIoModeTriggerInput));
+  CopyToField(slot->szIOMode[1], kIoModeNameSize, kIoModeStrobeOutput, std::strlen(kIoModeStrobeOutput));
+  CopyToField(slot->szIOMode[2], kIoModeNameSize, kIoModeGpOutput, std::strlen(kIoModeGpOutput));
+  slot->iPWMOut0Cycle = kDefaultPwmCycle;
+  slot->iPWMOut1Cycle = kDefaultPwmCycle;
+  slot->iPWMOut0Duty = kDefaultPwmDuty;
+  slot->iPWMOut1Duty = kDefaultPwmDuty;
+  return H_MSG_TRUE;
+}
+
+Herror OpenCamera(Hproc_handle proc_id, AcqInstance *fginst) {
+  InstanceData *slot = fginst->currInst;
+
+  fginst->async_grab = 0;
+  slot->bGrabStarted = 0;
+  slot->iFrameBufferCount = 1;
+  slot->llGrabTimeout = kDefaultGrabTimeoutMs;
+  std::memset(&slot->tResolution, 0, sizeof slot->tResolution);
+
+  giCameraCounts = kTbMaxDevices;
+  const TbStatus enumerated = g_Sdk.CameraEnumerateDevice(g_DeviceList, &giCameraCounts);
+  if (giCameraCounts > kTbMaxDevices) giCameraCounts = kTbMaxDevices;
+  if (enumerated != kTbOk || giCameraCounts <= 0) return tb::kErrNoDevice;
+
+  int device_index = -1;
+  try {
+    device_index = SelectDevice(fginst->open);
+  } catch (const std::exception &) {
+    return tb::kErrOutOfMemory;
+  }
+  if (device_index < 0) return tb::kErrNoDevice;
+
+  // The handle reaches the slot only once the camera is initialised, so that a
+  // refused initialisation leaves nothing in it to release.
+  TbCameraHandle camera = 0;
+  if (g_Sdk.CameraInit(&g_DeviceList[device_index], -1, -1, &camera) != kTbOk) return tb::kErrNoDevice;
+  slot->hCamera = camera;
+  return OpenInitialisedCamera(proc_id, fginst, slot);
+}
+
+}  // namespace
+
+Herror ReleaseOpenResources(Hproc_handle proc_id, InstanceData *slot, bool board_allocated, Herror error) noexcept {
+  BoardData *board = slot->board;
+  if (board != nullptr) {
+    const int32_t buffer_count =
+        slot->iFrameBufferCount < kMaxFrameBuffers ? slot->iFrameBufferCount : kMaxFrameBuffers;
+    for (int32_t i = 0; i < buffer_count; ++i) {
+      if (board->BoardFrameBuffer[i] == nullptr) continue;
+      tb::host::Free(proc_id, board->BoardFrameBuffer[i], kLineReleaseFrameBuffer);
+      board->BoardFrameBuffer[i] = nullptr;
+    }
+    if (board_allocated) tb::host::Free(proc_id, board, kLineReleaseBoard);
+  }
+  slot->board = nullptr;
+  if (slot->hCamera != 0) {
+    g_Sdk.CameraUnInit(slot->hCamera);
+    slot->hCamera = 0;
+  }
+  return error;
+}
+
+Herror FGOpen(Hproc_handle proc_id, AcqInstance *fginst) noexcept {
+  if (fginst == nullptr || fginst->currInst == nullptr) return tb::kErrNoDevice;
+  try {
+    return OpenCamera(proc_id, fginst);
+  } catch (...) {
+    // Nothing below throws once the camera is held; this only keeps the host boundary clean.
+    return tb::kErrOutOfMemory;
+  }
+}

@@ -1,0 +1,11 @@
+// Undoing a partly done open.
+#pragma once
+
+#include "device/InstanceData.h"
+#include "host/HalconTypes.h"
+
+// Frees the slot's frame buffers, the board when this open allocated it
+// (`board_allocated`), clears the slot's board, releases the camera, and
+// returns `error` unchanged. The frees' own results are not examined: the
+// open fails with `error` whatever they answer.
+Herror ReleaseOpenResources(Hproc_handle proc_id, InstanceData *slot, bool board_allocated, Herror error) noexcept;

@@ -1,0 +1,293 @@
+// What a successful open leaves, the host memory it holds (with the
+// memory-check lines), every host allocation failing in turn, sensors too
+// large for the allocator, and the slots handed out around opens.
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "OpenTestSupport.h"
+#include "device/BoardData.h"
+
+extern "C" TbStatus CameraUnInit(TbCameraHandle h);  // the simulated SDK's export
+
+namespace opentest {
+namespace {
+
+using OpenResourceTest = OpenTest;
+
+constexpr size_t FrameBufferBytes(size_t width, size_t height) { return width * height * 3 + 1024; }
+
+std::vector<int32_t> LiveLines() {
+  std::vector<int32_t> lines;
+  for (const halcon::AllocationRecord &record : halcon::LiveAllocations()) lines.push_back(record.line);
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+TEST_F(OpenResourceTest, SuccessfulOpenFillsTheSlotAndStartsTheStream) {
+  halcon::OpenOptions options = Options(kUsbCamera);
+  options.color_space = "BGR24";
+  auto handle = OpenOrFail(options);
+  ASSERT_TRUE(handle);
+  const InstanceData &slot = Slot(*handle);
+  const AcqInstance &fginst = handle->Instance();
+
+  EXPECT_NE(slot.hCamera, 0);
+  ASSERT_NE(slot.board, nullptr);
+  EXPECT_EQ(slot.board->iRefCount, 1);
+  EXPECT_NE(slot.board->BoardFrameBuffer[0], nullptr);
+  EXPECT_EQ(slot.board->BoardFrameBuffer[1], nullptr);
+  EXPECT_EQ(slot.bGrabStarted, 0);
+  EXPECT_EQ(slot.iFrameBufferCount, 1);
+  EXPECT_EQ(slot.llGrabTimeout, 1000);
+  EXPECT_EQ(slot.tCapability.iMaxWidth, kUsbWidth);
+  EXPECT_EQ(slot.tCapability.iMaxHeight, kUsbHeight);
+  EXPECT_STREQ(slot.szIOMode[0], "TriggerInput");
+  EXPECT_STREQ(slot.szIOMode[1], "StrobeOutput");
+  EXPECT_STREQ(slot.szIOMode[2], "GPOutput");
+  EXPECT_EQ(slot.iPWMOut0Cycle, 1000);
+  EXPECT_EQ(slot.iPWMOut1Cycle, 1000);
+  EXPECT_EQ(slot.iPWMOut0Duty, 50);
+  EXPECT_EQ(slot.iPWMOut1Duty, 50);
+  EXPECT_EQ(fginst.async_grab, 0);
+  EXPECT_EQ(fginst.num_channels, 3);
+  EXPECT_EQ(fginst.width, kUsbWidth);
+  EXPECT_EQ(fginst.height, kUsbHeight);
+
+  // The SDK is asked in this order; the I/O and PWM defaults are not sent.
+  const std::string h = std::to_string(slot.hCamera);
+  std::vector<std::string> names;
+  for (const std::string &entry : tbtest::SimCallLog()) names.push_back(entry.substr(0, entry.find('(')));
+  EXPECT_EQ(names, (std::vector<std::string>{"CameraEnumerateDevice", "CameraInit", "CameraGetCapability",
+                                              "CameraGetImageResolution", "CameraSetIspOutFormat", "CameraPlay"}));
+  EXPECT_EQ(tbtest::SimCalls("CameraPlay("), std::vector<std::string>{"CameraPlay(" + h + ")"});
+}
+
+TEST_F(OpenResourceTest, OpenHoldsTheBoardAndOneFrameBufferAtTheirMemoryCheckLines) {
+  halcon::SetTraceMemory(true);
+  struct Case {
+    const char *device;
+    size_t width, height;
+  };
+  for (const Case &c : {Case{kUsbCamera, kUsbWidth, kUsbHeight}, Case{kGigeCamera, kGigeWidth, kGigeHeight}}) {
+    SCOPED_TRACE(c.device);
+    auto handle = OpenOrFail(Options(c.device));
+    ASSERT_TRUE(handle);
+    std::vector<halcon::AllocationRecord> live = halcon::LiveAllocations();
+    std::sort(live.begin(), live.end(),
+              [](const halcon::AllocationRecord &a, const halcon::AllocationRecord &b) { return a.line < b.line; });
+    ASSERT_EQ(live.size(), 2u);
+    EXPECT_EQ(live[0].line, 1131);
+    EXPECT_EQ(live[0].size, sizeof(BoardData));
+    EXPECT_EQ(live[0].file, "hAcqTalbrix");
+    EXPECT_EQ(live[0].pointer, Slot(*handle).board);
+    EXPECT_EQ(live[1].line, 1589);
+    EXPECT_EQ(live[1].size, FrameBufferBytes(c.width, c.height));
+    EXPECT_EQ(live[1].file, "hAcqTalbrix");
+    EXPECT_EQ(live[1].pointer, Slot(*handle).board->BoardFrameBuffer[0]);
+    EXPECT_EQ(handle->Close(), 2);
+    EXPECT_EQ(halcon::LiveAllocationCount(), 0u);
+  }
+}
+
+// The host opens each record once; opened again, the record keeps its board
+// and gets a new frame buffer for the new camera, the old one freed first.
+TEST_F(OpenResourceTest, OpeningARecordAgainReplacesItsFrameBuffer) {
+  halcon::SetTraceMemory(true);
+  auto handle = OpenOrFail(Options(kUsbCamera));
+  ASSERT_TRUE(handle);
+  AcqInstance &fginst = handle->Instance();
+  InstanceData &slot = Slot(*handle);
+  BoardData *board = slot.board;
+  const TbCameraHandle first_camera = slot.hCamera;
+
+  std::snprintf(fginst.open.device, sizeof fginst.open.device, "%s", kGigeCamera);
+  ASSERT_EQ(module_->Class().Open(module_->Proc(), &fginst), 2);
+  EXPECT_EQ(slot.board, board);
+  EXPECT_EQ(board->iRefCount, 2);
+  EXPECT_EQ(TbSimCameraIndexOfHandle(slot.hCamera), 1);
+  std::vector<halcon::AllocationRecord> live = halcon::LiveAllocations();
+  ASSERT_EQ(live.size(), 2u);
+  std::sort(live.begin(), live.end(),
+            [](const halcon::AllocationRecord &a, const halcon::AllocationRecord &b) { return a.line < b.line; });
+  EXPECT_EQ(live[0].pointer, board);
+  EXPECT_EQ(live[1].line, 1589);
+  EXPECT_EQ(live[1].pointer, board->BoardFrameBuffer[0]);
+  EXPECT_EQ(live[1].size, FrameBufferBytes(kGigeWidth, kGigeHeight));
+
+  // Close frees the buffer and leaves the board to its second reference; the
+  // first camera was never closed through the record. Both are undone here.
+  EXPECT_EQ(handle->Close(), 2);
+  EXPECT_EQ(halcon::LiveAllocationCount(), 1u);
+  EXPECT_EQ(HXFreeMemCheck(module_->Proc(), board, "test", 0), 2);
+  EXPECT_EQ(CameraUnInit(first_camera), 0);
+}
+
+TEST_F(OpenResourceTest, WithoutMemoryTracingThePlainAllocatorIsUsed) {
+  auto handle = OpenOrFail(Options(kUsbCamera));
+  ASSERT_TRUE(handle);
+  EXPECT_EQ(LiveLines(), (std::vector<int32_t>{0, 0}));
+  for (const halcon::AllocationRecord &record : halcon::LiveAllocations()) EXPECT_EQ(record.file, "");
+}
+
+// Each host allocation of the open fails in turn. The open answers the host's
+// error rule: HProcessErr's answer when it is an error, else the allocator's.
+TEST_F(OpenResourceTest, EachFailedAllocationReleasesEverything) {
+  struct Case {
+    uint64_t nth;
+    int32_t line;
+    std::optional<Herror> process_err_answer;
+    Herror status;
+  };
+  const std::vector<Case> cases = {
+      {1, 1131, std::nullopt, 6001},  // the board
+      {2, 1589, std::nullopt, 6001},  // the frame buffer
+      {1, 1131, 7001, 7001},
+      {2, 1589, 7002, 7002},
+      {1, 1131, 2, 6001},
+      {2, 1589, 2, 6001},
+  };
+  for (bool trace : {true, false}) {
+    for (const Case &c : cases) {
+      SCOPED_TRACE("allocation " + std::to_string(c.nth) + (trace ? " traced" : " plain") + " answer " +
+                   (c.process_err_answer ? std::to_string(*c.process_err_answer) : "same"));
+      halcon::ResetHostState();
+      halcon::SetTraceMemory(trace);
+      halcon::SetProcessErrAnswer(c.process_err_answer);
+      tbtest::ClearSimCallLog();
+      const int slot = NextSlot();
+      halcon::FailAllocation(c.nth);
+      Herror status = 0;
+      EXPECT_FALSE(TryOpen(Options(kUsbCamera), &status));
+      EXPECT_EQ(status, c.status);
+      const std::vector<halcon::ProcessErrRecord> errors = halcon::ProcessErrLog();
+      ASSERT_EQ(errors.size(), 1u);
+      EXPECT_EQ(errors[0].err, 6001);
+      EXPECT_EQ(errors[0].line, c.line);
+      EXPECT_EQ(errors[0].file, "hAcqTalbrix");
+      halcon::FailAllocation(0);
+      halcon::SetProcessErrAnswer(std::nullopt);
+      ExpectNothingHeld(slot, true);
+    }
+  }
+  // And the camera opens afterwards.
+  auto handle = OpenOrFail(Options(kUsbCamera));
+  EXPECT_TRUE(handle);
+}
+
+TEST_F(OpenResourceTest, SpyReportsTheAllocationsAtTheirLines) {
+  halcon::SetSpySwitch(true);
+  auto handle = OpenOrFail(Options(kUsbCamera));
+  ASSERT_TRUE(handle);
+  std::vector<int32_t> lines;
+  for (const halcon::SpyRecord &record : halcon::SpyLog()) {
+    EXPECT_EQ(record.file, "hAcqTalbrix");
+    lines.push_back(record.line);
+  }
+  EXPECT_EQ(lines, (std::vector<int32_t>{1131, 1589}));
+}
+
+// A frame buffer too large for the host's allocator fails the open with the
+// host's error, and nothing is kept.
+TEST_F(OpenResourceTest, SensorTooLargeForTheAllocatorFailsCleanly) {
+  LoadCameras(R"({"cameras": [{"friendly_name": "Big", "width": 16384, "height": 16384}]})");
+  halcon::SetAllocationLimit(FrameBufferBytes(16384, 16384) - 1);
+  const int slot = NextSlot();
+  Herror status = 0;
+  EXPECT_FALSE(TryOpen(Options("Big"), &status));
+  EXPECT_EQ(status, 6001);
+  ExpectNothingHeld(slot, true);
+}
+
+// Sensors whose buffer size does not fit 32 bits: 65536 x 65536 x 3 + 1024
+// would wrap to exactly 1024 bytes, 40000 x 40000 x 3 + 1024 to about 505 MB.
+// The size is asked for whole, which the allocator's limit refuses.
+TEST_F(OpenResourceTest, BufferSizeOfHugeSensorsDoesNotWrap) {
+  struct Case {
+    int32_t width, height;
+  };
+  halcon::SetAllocationLimit(size_t{1} << 30);
+  for (const Case c : {Case{40000, 40000}, Case{65536, 65536}}) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    const std::string json = R"({"cameras": [{"friendly_name": "Huge", "width": )" + std::to_string(c.width) +
+                             R"(, "height": )" + std::to_string(c.height) + "}]}";
+    if (TbSimLoadConfigText(json.c_str()) != 0)
+      GTEST_SKIP() << "the simulator does not offer a sensor this large: " << TbSimLastError();
+    tbtest::ClearSimCallLog();
+    const int slot = NextSlot();
+    Herror status = 0;
+    EXPECT_FALSE(TryOpen(Options("Huge"), &status));
+    EXPECT_EQ(status, 6001);
+    ExpectNothingHeld(slot, true);
+  }
+}
+
+TEST_F(OpenResourceTest, SlotsAreHandedOutLowestFirstAndAgainAfterFailures) {
+  EXPECT_EQ(NextSlot(), 0);
+  auto first = OpenOrFail(Options(kUsbCamera));
+  ASSERT_TRUE(first);
+  EXPECT_EQ(Slot(*first).iSlotIndex, 0);
+  EXPECT_EQ(module_->Class().instance[0], &first->Instance());
+  auto second = OpenOrFail(Options(kGigeCamera));
+  ASSERT_TRUE(second);
+  EXPECT_EQ(Slot(*second).iSlotIndex, 1);
+
+  // A failed open leaves slot 2 free.
+  Herror status = 0;
+  EXPECT_FALSE(TryOpen(Options("nothing"), &status));
+  EXPECT_EQ(NextSlot(), 2);
+
+  EXPECT_EQ(first->Close(), 2);
+  EXPECT_EQ(NextSlot(), 0);
+  auto third = OpenOrFail(Options(kUsbCamera));
+  ASSERT_TRUE(third);
+  EXPECT_EQ(Slot(*third).iSlotIndex, 0);
+  EXPECT_EQ(NextSlot(), 2);
+
+  EXPECT_EQ(second->Close(), 2);
+  EXPECT_EQ(NextSlot(), 1);
+  EXPECT_EQ(third->Close(), 2);
+  EXPECT_EQ(NextSlot(), 0);
+  EXPECT_EQ(halcon::LiveAllocationCount(), 0u);
+}
+
+// 256 open handles take every slot and the open count's limit: the next open
+// request gives none. Closing one hands its slot out again.
+TEST_F(OpenResourceTest, TwoHundredFiftySixHandlesFillEverySlot) {
+  LoadCameras(R"({"generate": 256, "template": {"width": 64, "height": 48}})");
+  std::vector<std::unique_ptr<halcon::Handle>> handles;
+  for (int i = 0; i < 256; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "SimCam-%03d", i);
+    Herror status = 0;
+    auto handle = TryOpen(Options(name), &status);
+    ASSERT_TRUE(handle) << name << ": " << status;
+    EXPECT_EQ(Slot(*handle).iSlotIndex, i);
+    handles.push_back(std::move(handle));
+  }
+  EXPECT_EQ(NextSlot(), -1);
+  Herror status = 0;
+  EXPECT_FALSE(TryOpen(Options("SimCam-000"), &status));
+  EXPECT_EQ(status, halcon::kOpenRequestRefused);
+
+  EXPECT_EQ(handles[100]->Close(), 2);
+  EXPECT_EQ(NextSlot(), 100);
+  auto again = OpenOrFail(Options("SimCam-100"));
+  ASSERT_TRUE(again);
+  EXPECT_EQ(Slot(*again).iSlotIndex, 100);
+  EXPECT_EQ(again->Close(), 2);
+
+  for (auto &handle : handles) {
+    if (handle->IsOpen()) {
+      EXPECT_EQ(handle->Close(), 2);
+    }
+  }
+  EXPECT_EQ(NextSlot(), 0);
+  EXPECT_EQ(halcon::LiveAllocationCount(), 0u);
+}
+
+}  // namespace
+}  // namespace opentest
