@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include "WinMessageBoxHook.h"
+
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -107,6 +109,10 @@ std::string RegistryText(const RegistrySpec &spec) {
 }
 
 #if defined(_WIN32)
+// The language of the last registry installed: on Windows it tells the code
+// page of the message boxes recorded by StderrCapture.
+static std::optional<std::string> g_installed_language;
+
 // On Windows the module reads the registry itself: the keys a test may have
 // written before are removed, then the file is imported with reg.exe, just as
 // a user configures a machine.
@@ -146,6 +152,7 @@ std::string InstallRegistry(const RegistrySpec &spec) {
   SetEnv("TALBRIX_REGISTRY", path);
 #if defined(_WIN32)
   ImportIntoRegistry(path, spec);
+  g_installed_language = spec.language;
 #endif
   return path;
 }
@@ -187,7 +194,33 @@ std::vector<std::string> SimCalls(const std::string &prefix) {
   return matching;
 }
 
+#if defined(_WIN32)
+// A message box as the module shows it elsewhere: caption ": " text (the text
+// alone when the caption is empty), converted to UTF-8, one line. The
+// load-failure box (the one with a caption) is in code page 936 when not in
+// English; the module's other boxes follow its language.
+static std::string MessageBoxLines() {
+  std::string lines;
+  for (const win::MessageBoxCall &box : win::TakeMessageBoxes()) {
+    const unsigned code_page = (box.caption.empty() && g_installed_language == "TradChinese") ? 950 : 936;
+    auto utf8 = [code_page](const std::string &text) {
+      for (unsigned char c : text)
+        if (c >= 0x80) return win::ToUtf8(text, code_page);
+      return text;
+    };
+    lines += box.caption.empty() ? utf8(box.text) : utf8(box.caption) + ": " + utf8(box.text);
+    lines += "\n";
+  }
+  return lines;
+}
+#endif
+
 StderrCapture::StderrCapture() {
+#if defined(_WIN32)
+  // Message boxes write nothing on Windows: record them instead, as lines.
+  win::InstallMessageBoxHook();
+  win::TakeMessageBoxes();
+#endif
   std::fflush(stderr);
   path_ = (fs::path(MakeTempDir("stderr")) / "stderr.txt").string();
   saved_fd_ = TB_DUP(TB_FILENO(stderr));
@@ -207,7 +240,12 @@ std::string StderrCapture::Finish() {
   std::ifstream in(path_, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
+#if defined(_WIN32)
+  // (An empty file leaves the stream failed, so the lines are added to the text.)
+  return text.str() + MessageBoxLines();
+#else
   return text.str();
+#endif
 }
 
 void ModuleTest::SetUp() {
