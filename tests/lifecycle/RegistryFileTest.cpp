@@ -2,6 +2,7 @@
 // comments, line ends, case rules and damaged input.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <optional>
 #include <random>
 #include <string>
@@ -12,6 +13,22 @@ namespace {
 
 using tb::platform::RegistryFile;
 
+// A test name from a case description: its letters and digits, words capitalised.
+std::string CaseName(const char *what) {
+  std::string name;
+  bool upper = true;
+  for (const char *p = what; *p; ++p) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (std::isalnum(c)) {
+      name += upper ? static_cast<char>(std::toupper(c)) : static_cast<char>(c);
+      upper = false;
+    } else {
+      upper = true;
+    }
+  }
+  return name;
+}
+
 constexpr const char *kHeader = "Windows Registry Editor Version 5.00\r\n";
 
 struct LookupCase {
@@ -21,6 +38,8 @@ struct LookupCase {
   const char *name;
   std::optional<std::string> expected;  // nullopt: no such value
 };
+
+void PrintTo(const LookupCase &c, std::ostream *out) { *out << c.what; }
 
 class LifecycleRegistryFileLookup : public ::testing::TestWithParam<LookupCase> {};
 
@@ -114,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
                    std::nullopt},
         LookupCase{"UTF-8 byte order mark",
                    "\xEF\xBB\xBFREGEDIT4\r\n[HKEY_LOCAL_MACHINE\\A]\r\n\"V\"=\"x\"\r\n", "HKEY_LOCAL_MACHINE\\A", "V",
-                   "x"}));
+                   "x"}),
+    [](const ::testing::TestParamInfo<LookupCase> &info) { return CaseName(info.param.what); });
 
 // regedit writes UTF-16LE with a byte order mark.
 TEST(LifecycleRegistryFile, ReadsUtf16LittleEndianAsUtf8) {
@@ -158,7 +178,7 @@ TEST(LifecycleRegistryFile, EmptyAndHeaderOnlyFiles) {
 // sanitizer builds check that), and memory in proportion to the input.
 TEST(LifecycleRegistryFile, SurvivesArbitraryBytes) {
   std::mt19937 random(12345);
-  const std::string alphabet = std::string("[]\"\\=@;-\r\n \tHKEY_LOCAL_MACHINEabc\xFF\xFE\xEF\xBB\xBF", 40) + '\0';
+  const std::string alphabet = std::string("[]\"\\=@;-\r\n \tHKEY_LOCAL_MACHINEabc\xFF\xFE\xEF\xBB\xBF") + '\0';
   for (int round = 0; round < 2000; ++round) {
     std::string text = (round % 3 == 0) ? std::string(kHeader) : (round % 3 == 1 ? "\xFF\xFE" : "");
     const size_t length = random() % 300;

@@ -30,7 +30,7 @@ TEST_F(OpenCheckTest, PortOutsideZeroToThreeOrLineInNotZeroGive5326WithoutMessag
     tbtest::StderrCapture capture;
     Herror status = 0;
     EXPECT_FALSE(TryOpen(options, &status));
-    EXPECT_EQ(capture.Finish(), "");
+    ExpectMessageBox(capture.Finish(), "");
     EXPECT_EQ(status, 5326);
     ExpectNothingHeld(slot, true);
   }
@@ -89,7 +89,7 @@ TEST_F(OpenCheckTest, ColorSpaceAndBitsPerChannel) {
     tbtest::StderrCapture capture;
     Herror status = 0;
     auto handle = TryOpen(options, &status);
-    EXPECT_EQ(capture.Finish(), c.message);
+    ExpectMessageBox(capture.Finish(), c.message);
     EXPECT_EQ(status, c.status);
     if (c.status != 2) {
       EXPECT_FALSE(handle);
@@ -125,7 +125,7 @@ TEST_F(OpenCheckTest, DeeperGrayThanAnyGrayRuleTakesShowsMessage72) {
     tbtest::StderrCapture capture;
     Herror status = 0;
     EXPECT_FALSE(TryOpen(options, &status));
-    EXPECT_EQ(capture.Finish(), kMessage72);
+    ExpectMessageBox(capture.Finish(), kMessage72);
     EXPECT_EQ(status, 5326);
   }
 }
@@ -139,7 +139,7 @@ TEST_F(OpenCheckTest, ExternalTriggerNeedsMoreThanTwoTriggerModes) {
   tbtest::StderrCapture capture;
   Herror status = 0;
   EXPECT_FALSE(TryOpen(options, &status));
-  EXPECT_EQ(capture.Finish(), kMessage71);
+  ExpectMessageBox(capture.Finish(), kMessage71);
   EXPECT_EQ(status, 5326);
   ExpectNothingHeld(slot, true);
 
@@ -151,11 +151,14 @@ TEST_F(OpenCheckTest, ExternalTriggerNeedsMoreThanTwoTriggerModes) {
   options.external_trigger = true;
   tbtest::StderrCapture quiet;
   auto triggered = OpenOrFail(options);
-  EXPECT_EQ(quiet.Finish(), "");
+  ExpectMessageBox(quiet.Finish(), "");
   EXPECT_TRUE(triggered);
 }
 
 TEST_F(OpenCheckTest, MessagesAreShownInTheModulesLanguage) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "message box texts are not captured on Windows";
+#endif
   struct Case {
     const char *language;
     const char *message71;
@@ -182,14 +185,14 @@ TEST_F(OpenCheckTest, MessagesAreShownInTheModulesLanguage) {
     tbtest::StderrCapture bits_capture;
     Herror status = 0;
     EXPECT_FALSE(TryOpen(options, &status));
-    EXPECT_EQ(bits_capture.Finish(), c.message72);
+    ExpectMessageBox(bits_capture.Finish(), c.message72);
     EXPECT_EQ(status, 5326);
 
     options = Options("Free");
     options.external_trigger = true;
     tbtest::StderrCapture trigger_capture;
     EXPECT_FALSE(TryOpen(options, &status));
-    EXPECT_EQ(trigger_capture.Finish(), c.message71);
+    ExpectMessageBox(trigger_capture.Finish(), c.message71);
     EXPECT_EQ(status, 5326);
   }
 }

@@ -8,10 +8,11 @@
 // blend of the three blocks gathers all 16 bytes of a colour into a register,
 // and one shuffle with control (3 i + colour) mod 16 puts them in pixel order.
 //
-// Streaming stores: the row's lead destination (red, or the single plane) is
-// brought to a 64-byte boundary with ordinary (overlapping) stores, then whole
-// cache lines are written with non-temporal stores; a plane whose alignment
-// differs from the lead's is written with ordinary stores.
+// Blocks of 128 pixels write the planes one after the other (see
+// kBlockPixels). Streaming stores: the row's lead destination (red, or the
+// single plane) is brought to a 64-byte boundary with ordinary (overlapping)
+// stores, then whole cache lines are written with non-temporal stores; a plane
+// whose alignment differs from the lead's is written with ordinary stores.
 #include "acquisition/kernels/KernelSets.h"
 
 #if TB_KERNELS_X86
@@ -89,68 +90,74 @@ inline bool SameAlignment32(const uint8_t *p, const uint8_t *lead) {
   return ((reinterpret_cast<uintptr_t>(p) ^ reinterpret_cast<uintptr_t>(lead)) & 31) == 0;
 }
 
+// Pixels of one block of the split: each plane receives two whole cache lines
+// in a burst, one plane after the other, while the block's 384 source bytes
+// stay in L1 for the second and third reading. Writing the three planes in
+// bursts rather than interleaved store by store keeps the memory system on
+// one stream at a time.
+constexpr size_t kBlockPixels = 4 * kPixelsPerStep;
 // Rows wide enough for the aligned streaming body.
-constexpr size_t kMinStreamingWidth = 4 * kPixelsPerStep;
+constexpr size_t kMinStreamingWidth = kBlockPixels + kCacheLine;
+
+inline void PrefetchBlockSource(const uint8_t *block) {
+  for (size_t line = 0; line < 3 * kBlockPixels / kCacheLine; ++line)
+    _mm_prefetch(reinterpret_cast<const char *>(block + kPrefetchBytes + line * kCacheLine), _MM_HINT_T0);
+}
+
+inline void ExtractBlock(const uint8_t *src, uint8_t *dst, int byte, bool streaming, const SplitConstants &k) {
+  for (size_t s = 0; s < kBlockPixels; s += kPixelsPerStep)
+    Store(dst + s, Colour(Load32Pixels(src + 3 * s), k, byte), streaming);
+}
 
 struct Avx2Rows {
   static void SplitRow(const uint8_t *src, uint8_t *red, uint8_t *green, uint8_t *blue, size_t width,
                        StoreKind store) {
     if (width < kPixelsPerStep) return SplitRowScalar(src, red, green, blue, width);
     const SplitConstants &k = Constants();
-    auto step = [&](size_t x, bool nt_red, bool nt_green, bool nt_blue) {
+    auto step = [&](size_t x) {
       const Pixels32 p = Load32Pixels(src + 3 * x);
-      Store(red + x, Colour(p, k, kRedByte), nt_red);
-      Store(green + x, Colour(p, k, kGreenByte), nt_green);
-      Store(blue + x, Colour(p, k, kBlueByte), nt_blue);
+      StoreU(red + x, Colour(p, k, kRedByte));
+      StoreU(green + x, Colour(p, k, kGreenByte));
+      StoreU(blue + x, Colour(p, k, kBlueByte));
     };
     size_t x = 0;
-    if (store == StoreKind::kStreaming && width >= kMinStreamingWidth) {
+    const bool streaming = store == StoreKind::kStreaming && width >= kMinStreamingWidth;
+    bool nt_red = false, nt_green = false, nt_blue = false;
+    if (streaming) {
       const size_t start = PixelsToLineBoundary(red);
-      for (; x < start; x += kPixelsPerStep) step(x, false, false, false);
+      for (; x < start; x += kPixelsPerStep) step(x);
       x = start;
-      const bool nt_green = SameAlignment32(green + x, red + x);
-      const bool nt_blue = SameAlignment32(blue + x, red + x);
-      for (; x + 2 * kPixelsPerStep <= width; x += 2 * kPixelsPerStep) {
-        _mm_prefetch(reinterpret_cast<const char *>(src + 3 * x + kPrefetchBytes), _MM_HINT_T0);
-        _mm_prefetch(reinterpret_cast<const char *>(src + 3 * x + kPrefetchBytes + 64), _MM_HINT_T0);
-        _mm_prefetch(reinterpret_cast<const char *>(src + 3 * x + kPrefetchBytes + 128), _MM_HINT_T0);
-        // Both halves first, then each plane's cache line in two adjacent stores.
-        const Pixels32 p0 = Load32Pixels(src + 3 * x);
-        const Pixels32 p1 = Load32Pixels(src + 3 * x + 3 * kPixelsPerStep);
-        const __m256i r0 = Colour(p0, k, kRedByte), r1 = Colour(p1, k, kRedByte);
-        const __m256i g0 = Colour(p0, k, kGreenByte), g1 = Colour(p1, k, kGreenByte);
-        const __m256i b0 = Colour(p0, k, kBlueByte), b1 = Colour(p1, k, kBlueByte);
-        StoreNt(red + x, r0);
-        StoreNt(red + x + kPixelsPerStep, r1);
-        Store(green + x, g0, nt_green);
-        Store(green + x + kPixelsPerStep, g1, nt_green);
-        Store(blue + x, b0, nt_blue);
-        Store(blue + x + kPixelsPerStep, b1, nt_blue);
-      }
+      nt_red = true;
+      nt_green = SameAlignment32(green + x, red + x);
+      nt_blue = SameAlignment32(blue + x, red + x);
     }
-    for (; x + kPixelsPerStep <= width; x += kPixelsPerStep) step(x, false, false, false);
-    if (x < width) step(width - kPixelsPerStep, false, false, false);
+    for (; x + kBlockPixels <= width; x += kBlockPixels) {
+      if (streaming) PrefetchBlockSource(src + 3 * x);
+      ExtractBlock(src + 3 * x, red + x, kRedByte, nt_red, k);
+      ExtractBlock(src + 3 * x, green + x, kGreenByte, nt_green, k);
+      ExtractBlock(src + 3 * x, blue + x, kBlueByte, nt_blue, k);
+    }
+    for (; x + kPixelsPerStep <= width; x += kPixelsPerStep) step(x);
+    if (x < width) step(width - kPixelsPerStep);
   }
 
   static void ExtractRow(const uint8_t *src, uint8_t *dst, size_t width, int byte, StoreKind store) {
     if (width < kPixelsPerStep) return ExtractRowScalar(src, dst, width, byte);
     const SplitConstants &k = Constants();
-    auto step = [&](size_t x, bool nt) { Store(dst + x, Colour(Load32Pixels(src + 3 * x), k, byte), nt); };
+    auto step = [&](size_t x) { StoreU(dst + x, Colour(Load32Pixels(src + 3 * x), k, byte)); };
     size_t x = 0;
-    if (store == StoreKind::kStreaming && width >= kMinStreamingWidth) {
+    const bool streaming = store == StoreKind::kStreaming && width >= kMinStreamingWidth;
+    if (streaming) {
       const size_t start = PixelsToLineBoundary(dst);
-      for (; x < start; x += kPixelsPerStep) step(x, false);
+      for (; x < start; x += kPixelsPerStep) step(x);
       x = start;
-      for (; x + 2 * kPixelsPerStep <= width; x += 2 * kPixelsPerStep) {
-        _mm_prefetch(reinterpret_cast<const char *>(src + 3 * x + kPrefetchBytes), _MM_HINT_T0);
-        _mm_prefetch(reinterpret_cast<const char *>(src + 3 * x + kPrefetchBytes + 64), _MM_HINT_T0);
-        _mm_prefetch(reinterpret_cast<const char *>(src + 3 * x + kPrefetchBytes + 128), _MM_HINT_T0);
-        step(x, true);
-        step(x + kPixelsPerStep, true);
-      }
     }
-    for (; x + kPixelsPerStep <= width; x += kPixelsPerStep) step(x, false);
-    if (x < width) step(width - kPixelsPerStep, false);
+    for (; x + kBlockPixels <= width; x += kBlockPixels) {
+      if (streaming) PrefetchBlockSource(src + 3 * x);
+      ExtractBlock(src + 3 * x, dst + x, byte, streaming, k);
+    }
+    for (; x + kPixelsPerStep <= width; x += kPixelsPerStep) step(x);
+    if (x < width) step(width - kPixelsPerStep);
   }
 
   static void Finish(StoreKind store) {

@@ -15,8 +15,8 @@ struct CameraFaults {
   bool no_frames = false;         // no frame is ever made: every grab times out
   int64_t disconnect_after = -1;  // disconnects once this many frames were delivered (-1 never)
   int64_t late_ms = 0;            // every frame arrives this much later
-  int64_t head_width = 0;         // >0: the frame head reports this width
-  int64_t head_height = 0;        // >0: the frame head reports this height
+  int64_t head_width = 0;         // non-zero: the frame head reports this width (negative too)
+  int64_t head_height = 0;        // non-zero: the frame head reports this height (negative too)
   bool zero_delay = false;        // frames are made on demand, as fast as they are taken
 };
 

@@ -117,8 +117,8 @@ CameraSpec ReadCamera(const json &cam, const std::string &path, const CameraSpec
   s.connection = GetText(cam, path, "connection", 63, s.connection);
   if (s.connection != "USB3" && s.connection.rfind("NET-", 0) != 0)
     throw FieldError{Join(path, "connection"), "expected \"USB3\" or \"NET-1000M-a.b.c.d@e.f.g.h\""};
-  s.width = static_cast<int32_t>(GetInt(cam, path, "width", 16, 16384, s.width));
-  s.height = static_cast<int32_t>(GetInt(cam, path, "height", 16, 16384, s.height));
+  s.width = static_cast<int32_t>(GetInt(cam, path, "width", 16, 65536, s.width));
+  s.height = static_cast<int32_t>(GetInt(cam, path, "height", 16, 65536, s.height));
   if (s.width % 4 != 0) throw FieldError{Join(path, "width"), "must be a multiple of 4"};
   if (s.height % 2 != 0) throw FieldError{Join(path, "height"), "must be a multiple of 2"};
   s.mono = GetBool(cam, path, "mono", s.mono);

@@ -39,8 +39,8 @@ const FaultSwitch kFaultSwitches[] = {
     {"no_frames", [](tbsim::CameraFaults &f, int64_t v) { f.no_frames = v != 0; }},
     {"disconnect_after", [](tbsim::CameraFaults &f, int64_t v) { f.disconnect_after = v < 0 ? -1 : v; }},
     {"late_ms", [](tbsim::CameraFaults &f, int64_t v) { f.late_ms = v < 0 ? 0 : v; }},
-    {"head_width", [](tbsim::CameraFaults &f, int64_t v) { f.head_width = v < 0 ? 0 : v; }},
-    {"head_height", [](tbsim::CameraFaults &f, int64_t v) { f.head_height = v < 0 ? 0 : v; }},
+    {"head_width", [](tbsim::CameraFaults &f, int64_t v) { f.head_width = v; }},
+    {"head_height", [](tbsim::CameraFaults &f, int64_t v) { f.head_height = v; }},
     {"zero_delay", [](tbsim::CameraFaults &f, int64_t v) { f.zero_delay = v != 0; }},
 };
 

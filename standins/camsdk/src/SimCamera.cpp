@@ -372,8 +372,8 @@ bool SimCamera::WaitFramesMade(uint64_t count, uint32_t timeout_ms) {
 void SimCamera::HeadSizeLocked(int32_t *width, int32_t *height) const {
   ProcessParams p = ParamsLocked(0);
   OutputSize(p, width, height);
-  if (faults.head_width > 0) *width = static_cast<int32_t>(faults.head_width);
-  if (faults.head_height > 0) *height = static_cast<int32_t>(faults.head_height);
+  if (faults.head_width != 0) *width = static_cast<int32_t>(faults.head_width);
+  if (faults.head_height != 0) *height = static_cast<int32_t>(faults.head_height);
 }
 
 TbStatus SimCamera::GetImageBuffer(std::unique_lock<std::mutex> &lock, TbFrameHead *head, uint8_t **raw,

@@ -1,0 +1,26 @@
+// An SDK that lacks operations: the module still starts and registers, and
+// what the SDK lacks behaves as an SDK that refuses.
+#include <string>
+
+#include "LifecycleSupport.h"
+
+namespace {
+
+TEST(LifecyclePartialSdk, StartsAndRegistersWithoutMostOperations) {
+  tbtest::SetEnv("TBCAMSIM_CONFIG", std::nullopt);
+  halcon::ResetHostState();
+  tbtest::RegistrySpec spec;
+  spec.sdk_path = lifecycle::PartialSdkDir();
+  spec.language = "TradChinese";
+  lifecycle::LoadedModule loaded = lifecycle::LoadUnder(spec);
+  ASSERT_TRUE(loaded.module);
+  EXPECT_EQ(loaded.stderr_text, "");
+  ASSERT_EQ(loaded.module->Init(), 2);
+
+  const lifecycle::PartialSdk sdk;
+  ASSERT_TRUE(sdk.loaded()) << "the module did not load the partial SDK";
+  EXPECT_EQ(sdk.Counter("PartialSdkInitCalls"), 1);
+  EXPECT_EQ(sdk.Counter("PartialSdkLastLanguage"), 2);
+}
+
+}  // namespace

@@ -1,0 +1,77 @@
+#include "tbacq/Commands.h"
+
+#include <ostream>
+
+#include "host/HostErrors.h"
+#include "tbacq/Catalogue.h"
+#include "tbacq/Grabber.h"
+#include "tbacq/InfoQueries.h"
+#include "tbacq/Session.h"
+#include "tbacq/ToolError.h"
+
+namespace tbacq {
+namespace {
+
+std::string Joined(Session &session, const std::vector<halcon::Value> &values) {
+  std::string text;
+  for (const halcon::Value &value : values)
+    text += (text.empty() ? "" : ", ") + (value.type == STRING_PAR ? session.CatalogueText(value.s) : FormatValue(value));
+  return text;
+}
+
+}  // namespace
+
+size_t CommandList(Session &session, std::ostream &out) { return PrintCameraList(session, out); }
+
+void CommandInfo(Session &session, const std::vector<std::string> &queries, std::ostream &out) {
+  std::vector<int32_t> codes;
+  for (const std::string &query : queries) codes.push_back(InfoQueryCode(query));
+  if (codes.empty())
+    for (const InfoQuery &query : InfoQueries()) codes.push_back(query.code);
+  for (int32_t code : codes) PrintInfo(session, code, out);
+}
+
+void CommandParams(Session &session, halcon::Handle &handle, bool markdown, std::ostream &out) {
+  const std::vector<CatalogueEntry> entries = ReadCatalogue(session, handle);
+  if (markdown)
+    PrintCatalogueMarkdown(entries, out);
+  else
+    PrintCatalogueText(entries, out);
+}
+
+void CommandGet(Session &session, halcon::Handle &handle, const std::vector<std::string> &names, std::ostream &out) {
+  for (const std::string &name : names) {
+    std::vector<halcon::Value> values;
+    const Herror status = handle.GetParam(name, &values);
+    session.FlushTrace();
+    Check("get " + name, status);
+    out << name << " = " << Joined(session, values) << "\n";
+  }
+}
+
+void CommandSet(Session &session, halcon::Handle &handle,
+                const std::vector<std::pair<std::string, halcon::Value>> &assignments, std::ostream &out) {
+  for (const auto &[name, value] : assignments) {
+    SetParameter(session, handle, name, value);
+    // Show what the camera made of it: cameras clamp and align values.
+    std::vector<halcon::Value> values;
+    const Herror status = handle.GetParam(name, &values);
+    session.FlushTrace();
+    if (status == tb::kOk)
+      out << name << " = " << Joined(session, values) << "\n";
+    else
+      out << name << ": set to " << FormatValue(value) << "\n";
+  }
+}
+
+std::vector<std::pair<std::string, halcon::Value>> ParseAssignments(const std::vector<std::string> &texts,
+                                                                    ValueType type, const std::string &step) {
+  std::vector<std::pair<std::string, halcon::Value>> assignments;
+  for (const std::string &text : texts) {
+    auto [name, value] = SplitAssignment(text, step);
+    assignments.emplace_back(name, ParseValue(value, type, step + " " + name));
+  }
+  return assignments;
+}
+
+}  // namespace tbacq

@@ -1,0 +1,93 @@
+#include "tbacq/InfoQueries.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <ostream>
+
+#include "host/HostErrors.h"
+#include "tbacq/Session.h"
+#include "tbacq/ToolError.h"
+#include "tbacq/Values.h"
+
+namespace tbacq {
+namespace {
+
+constexpr int32_t kQueryCameraList = 12;
+
+std::string Lower(std::string text) {
+  for (char &c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+const char *NameOf(int32_t code) {
+  for (const InfoQuery &query : InfoQueries())
+    if (query.code == code) return query.name;
+  return nullptr;
+}
+
+}  // namespace
+
+const std::vector<InfoQuery> &InfoQueries() {
+  // The names are those of HALCON's info_framegrabber queries.
+  static const std::vector<InfoQuery> queries = {
+      {0, "port"},
+      {1, "camera_type"},
+      {2, "general"},
+      {3, "defaults"},
+      {4, "parameters"},
+      {5, "info_boards"},
+      {6, "revision"},
+      {8, "field"},
+      {9, "bits_per_channel"},
+      {10, "color_space"},
+      {11, "external_trigger"},
+      {12, "device"},
+      {13, "parameters_readonly"},
+      {14, "parameters_writeonly"},
+      {19, "start_row"},
+      {20, "start_column"},
+      {23, "generic"},
+  };
+  return queries;
+}
+
+int32_t InfoQueryCode(const std::string &name_or_code) {
+  const std::string lower = Lower(name_or_code);
+  for (const InfoQuery &query : InfoQueries())
+    if (lower == query.name) return query.code;
+  const halcon::Value value = ParseValue(name_or_code, ValueType::kAuto, "info");
+  if (value.type == LONG_PAR && value.l >= INT32_MIN && value.l <= INT32_MAX) return static_cast<int32_t>(value.l);
+  std::string known;
+  for (const InfoQuery &query : InfoQueries()) known += std::string(known.empty() ? "" : ", ") + query.name;
+  throw ToolError("info", "unknown query '" + name_or_code + "' (a code, or one of: " + known + ")", kExitUsage);
+}
+
+InfoAnswer AskInfo(Session &session, int32_t code) {
+  InfoAnswer answer;
+  const Herror status = session.module().Info(code, &answer.text, &answer.values);
+  session.FlushTrace();
+  const char *name = NameOf(code);
+  Check("info " + (name ? std::string(name) : std::to_string(code)), status);
+  return answer;
+}
+
+void PrintInfo(Session &session, int32_t code, std::ostream &out) {
+  const InfoAnswer answer = AskInfo(session, code);
+  const char *name = NameOf(code);
+  out << code << (name ? std::string(" ") + name : std::string()) << ": " << session.Text(answer.text) << "\n";
+  for (const halcon::Value &value : answer.values) {
+    if (value.type == STRING_PAR)
+      out << "  \"" << session.Text(value.s) << "\"\n";
+    else
+      out << "  " << FormatValue(value) << "\n";
+  }
+}
+
+size_t PrintCameraList(Session &session, std::ostream &out) {
+  const InfoAnswer answer = AskInfo(session, kQueryCameraList);
+  out << session.Text(answer.text) << "\n";
+  for (const halcon::Value &value : answer.values) out << session.Text(FormatValue(value)) << "\n";
+  return answer.values.size();
+}
+
+}  // namespace tbacq

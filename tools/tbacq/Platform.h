@@ -1,0 +1,31 @@
+// The few operating-system services the tool needs, with a POSIX and a Windows
+// side (PlatformPosix.cpp, PlatformWindows.cpp).
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace tbacq::platform {
+
+// File name of the interface module on this platform.
+extern const char *const kModuleFileName;
+// True where the module reads its registry from a file (TALBRIX_REGISTRY).
+extern const bool kRegistryIsFile;
+
+// Directory that holds the running executable; "" when it cannot be told.
+std::string ExecutableDir();
+
+// True when the stream is an interactive terminal.
+bool IsTerminal(std::FILE *stream);
+
+void SetEnvironment(const std::string &name, const std::string &value);
+// The variable's value, or "" when unset.
+std::string GetEnvironment(const std::string &name);
+
+int ProcessId();
+
+// Converts text in a Windows code page (936 Simplified Chinese, 950 Traditional
+// Chinese) to UTF-8. Returns false when the system cannot convert it.
+bool CodePageToUtf8(const std::string &text, int code_page, std::string *utf8);
+
+}  // namespace tbacq::platform

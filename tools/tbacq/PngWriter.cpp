@@ -1,0 +1,213 @@
+#include "tbacq/PngWriter.h"
+
+#include <array>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+
+#if defined(TBACQ_HAVE_ZLIB)
+#include <zlib.h>
+#endif
+
+namespace tbacq {
+namespace {
+
+constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+constexpr uint8_t kColorGray = 0;
+constexpr uint8_t kColorRgb = 2;
+constexpr size_t kStoredBlockMax = 65535;  // the largest stored deflate block
+// Row filter types; the encoder picks None or, when compressing, the one of
+// these that gives the smallest sum of absolute differences for the row.
+enum Filter : uint8_t { kFilterNone = 0, kFilterSub = 1, kFilterUp = 2, kFilterAverage = 3, kFilterPaeth = 4 };
+
+const std::array<uint32_t, 256> &CrcTable() {
+  static const std::array<uint32_t, 256> table = [] {
+    std::array<uint32_t, 256> t{};
+    for (uint32_t n = 0; n < 256; ++n) {
+      uint32_t c = n;
+      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      t[n] = c;
+    }
+    return t;
+  }();
+  return table;
+}
+
+void PutBe32(std::vector<uint8_t> &out, uint32_t value) {
+  out.push_back(static_cast<uint8_t>(value >> 24));
+  out.push_back(static_cast<uint8_t>(value >> 16));
+  out.push_back(static_cast<uint8_t>(value >> 8));
+  out.push_back(static_cast<uint8_t>(value));
+}
+
+void PutChunk(std::vector<uint8_t> &out, const char type[4], const uint8_t *data, size_t size) {
+  PutBe32(out, static_cast<uint32_t>(size));
+  const size_t type_at = out.size();
+  out.insert(out.end(), type, type + 4);
+  out.insert(out.end(), data, data + size);
+  PutBe32(out, Crc32(out.data() + type_at, out.size() - type_at));
+}
+
+uint8_t Paeth(int a, int b, int c) {
+  const int p = a + b - c;
+  const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+  if (pa <= pb && pa <= pc) return static_cast<uint8_t>(a);
+  return static_cast<uint8_t>(pb <= pc ? b : c);
+}
+
+// Filters one row into `out` (without the filter byte).
+void FilterRow(Filter filter, const uint8_t *row, const uint8_t *prior, size_t length, size_t bpp, uint8_t *out) {
+  for (size_t i = 0; i < length; ++i) {
+    const int a = i >= bpp ? row[i - bpp] : 0;
+    const int b = prior ? prior[i] : 0;
+    const int c = (prior && i >= bpp) ? prior[i - bpp] : 0;
+    int predicted = 0;
+    switch (filter) {
+      case kFilterNone: predicted = 0; break;
+      case kFilterSub: predicted = a; break;
+      case kFilterUp: predicted = b; break;
+      case kFilterAverage: predicted = (a + b) / 2; break;
+      case kFilterPaeth: predicted = Paeth(a, b, c); break;
+    }
+    out[i] = static_cast<uint8_t>(row[i] - predicted);
+  }
+}
+
+// The filtered scanlines: one filter byte, then the row.
+std::vector<uint8_t> Scanlines(const PngImage &image, bool choose_filters) {
+  const size_t bpp = static_cast<size_t>(image.channels) * static_cast<size_t>(image.bit_depth / 8);
+  const size_t row_bytes = bpp * image.width;
+  std::vector<uint8_t> lines((row_bytes + 1) * image.height);
+  std::vector<uint8_t> trial(row_bytes);
+  for (size_t y = 0; y < image.height; ++y) {
+    const uint8_t *row = image.samples.data() + y * row_bytes;
+    const uint8_t *prior = y ? row - row_bytes : nullptr;
+    uint8_t *line = lines.data() + y * (row_bytes + 1);
+    Filter best = kFilterNone;
+    if (choose_filters) {
+      uint64_t best_cost = UINT64_MAX;
+      for (Filter filter : {kFilterNone, kFilterSub, kFilterUp, kFilterAverage, kFilterPaeth}) {
+        FilterRow(filter, row, prior, row_bytes, bpp, trial.data());
+        uint64_t cost = 0;
+        for (uint8_t v : trial) cost += v < 128 ? v : 256 - v;
+        if (cost < best_cost) {
+          best_cost = cost;
+          best = filter;
+        }
+      }
+    }
+    line[0] = best;
+    FilterRow(best, row, prior, row_bytes, bpp, line + 1);
+  }
+  return lines;
+}
+
+#if defined(TBACQ_HAVE_ZLIB)
+std::vector<uint8_t> ZlibDeflate(const std::vector<uint8_t> &data) {
+  uLongf size = compressBound(static_cast<uLong>(data.size()));
+  std::vector<uint8_t> out(size);
+  // Speed over the last few percent: frames are written while grabbing.
+  if (compress2(out.data(), &size, data.data(), static_cast<uLong>(data.size()), 3) != Z_OK)
+    throw std::runtime_error("zlib could not compress the image");
+  out.resize(size);
+  return out;
+}
+#endif
+
+}  // namespace
+
+uint32_t Crc32(const uint8_t *data, size_t size, uint32_t crc) {
+  const auto &table = CrcTable();
+  crc = ~crc;
+  for (size_t i = 0; i < size; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+  return ~crc;
+}
+
+uint32_t Adler32(const uint8_t *data, size_t size, uint32_t adler) {
+  constexpr uint32_t kMod = 65521;
+  uint32_t a = adler & 0xFFFF, b = adler >> 16;
+  while (size) {
+    // 5552 bytes keep the sums below 2^32 before the reduction.
+    const size_t n = size < 5552 ? size : 5552;
+    for (size_t i = 0; i < n; ++i) {
+      a += data[i];
+      b += a;
+    }
+    a %= kMod;
+    b %= kMod;
+    data += n;
+    size -= n;
+  }
+  return (b << 16) | a;
+}
+
+std::vector<uint8_t> ZlibStored(const std::vector<uint8_t> &data) {
+  std::vector<uint8_t> out;
+  out.reserve(data.size() + data.size() / kStoredBlockMax * 5 + 16);
+  out.push_back(0x78);  // deflate, 32 KiB window
+  out.push_back(0x01);  // no preset dictionary, fastest; (0x7801 % 31 == 0)
+  size_t at = 0;
+  do {
+    const size_t length = data.size() - at < kStoredBlockMax ? data.size() - at : kStoredBlockMax;
+    const bool last = at + length == data.size();
+    out.push_back(last ? 1 : 0);  // BFINAL, BTYPE 00 (stored)
+    out.push_back(static_cast<uint8_t>(length));
+    out.push_back(static_cast<uint8_t>(length >> 8));
+    out.push_back(static_cast<uint8_t>(~length));
+    out.push_back(static_cast<uint8_t>(~length >> 8));
+    out.insert(out.end(), data.begin() + static_cast<std::ptrdiff_t>(at),
+               data.begin() + static_cast<std::ptrdiff_t>(at + length));
+    at += length;
+  } while (at < data.size());
+  PutBe32(out, Adler32(data.data(), data.size()));
+  return out;
+}
+
+bool PngDeflateAvailable() {
+#if defined(TBACQ_HAVE_ZLIB)
+  return true;
+#else
+  return false;
+#endif
+}
+
+std::vector<uint8_t> EncodePng(const PngImage &image, PngCompression compression) {
+  if (image.width == 0 || image.height == 0 || image.width > 0x7FFFFFFFu || image.height > 0x7FFFFFFFu)
+    throw std::invalid_argument("PNG image size " + std::to_string(image.width) + " x " +
+                                std::to_string(image.height) + " cannot be written");
+  if (image.bit_depth != 8 && image.bit_depth != 16) throw std::invalid_argument("PNG bit depth must be 8 or 16");
+  if (image.channels != 1 && image.channels != 3) throw std::invalid_argument("PNG images have 1 or 3 channels");
+  const uint64_t expected = uint64_t{image.width} * image.height * static_cast<uint64_t>(image.channels) *
+                            static_cast<uint64_t>(image.bit_depth / 8);
+  if (image.samples.size() != expected) throw std::invalid_argument("PNG sample buffer does not match the image size");
+
+  const bool deflate = compression == PngCompression::kDeflate && PngDeflateAvailable();
+  const std::vector<uint8_t> lines = Scanlines(image, deflate);
+  std::vector<uint8_t> stream;
+#if defined(TBACQ_HAVE_ZLIB)
+  stream = deflate ? ZlibDeflate(lines) : ZlibStored(lines);
+#else
+  stream = ZlibStored(lines);
+#endif
+
+  std::vector<uint8_t> header;
+  PutBe32(header, image.width);
+  PutBe32(header, image.height);
+  header.push_back(static_cast<uint8_t>(image.bit_depth));
+  header.push_back(image.channels == 1 ? kColorGray : kColorRgb);
+  header.push_back(0);  // compression method: deflate
+  header.push_back(0);  // filter method: adaptive
+  header.push_back(0);  // no interlace
+
+  std::vector<uint8_t> png(kSignature, kSignature + sizeof kSignature);
+  png.reserve(stream.size() + 64);
+  PutChunk(png, "IHDR", header.data(), header.size());
+  // The stream is split over IDAT chunks of at most 1 MiB, as encoders usually do.
+  constexpr size_t kIdatMax = size_t{1} << 20;
+  for (size_t at = 0; at < stream.size(); at += kIdatMax)
+    PutChunk(png, "IDAT", stream.data() + at, stream.size() - at < kIdatMax ? stream.size() - at : kIdatMax);
+  PutChunk(png, "IEND", nullptr, 0);
+  return png;
+}
+
+}  // namespace tbacq

@@ -1,0 +1,23 @@
+// Reading and adjusting registry-export text (the file the module reads as its
+// registry off Windows): which language it selects, and a copy with another
+// language for --language.
+#pragma once
+
+#include <string>
+
+namespace tbacq {
+
+// "English", "Chinese" or "TradChinese" for the user's spelling of a language
+// (english/en, chinese/zh/zh-cn/simplified, tradchinese/zh-tw/traditional, in
+// any case); "" when it is none of them.
+std::string CanonicalLanguage(const std::string &name);
+
+// The text with every "Language" value under the maker's Settings and
+// Settings_X64 keys set to `language`; a key without one gets it added, and
+// missing keys are added when the maker's name ("Company") is known.
+std::string WithLanguage(const std::string &registry_text, const std::string &language);
+
+// The "Language" value under the maker's Settings key; "" when absent.
+std::string LanguageOf(const std::string &registry_text);
+
+}  // namespace tbacq

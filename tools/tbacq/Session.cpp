@@ -1,0 +1,166 @@
+#include "tbacq/Session.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "host/HostErrors.h"
+#include "tbacq/Platform.h"
+#include "tbacq/RegistryText.h"
+#include "tbacq/ToolError.h"
+
+namespace fs = std::filesystem;
+
+namespace tbacq {
+namespace {
+
+constexpr const char *kRegistryVariable = "TALBRIX_REGISTRY";
+constexpr const char *kSimulatorRegistry = "talbrix-sim.reg";
+constexpr int kCodePageSimplified = 936;
+constexpr int kCodePageTraditional = 950;
+
+bool ReadFile(const std::string &path, std::string *text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream content;
+  content << in.rdbuf();
+  *text = content.str();
+  return true;
+}
+
+int CodePageOfLanguage(const std::string &language) {
+  if (language == "Chinese") return kCodePageSimplified;
+  if (language == "TradChinese") return kCodePageTraditional;
+  return 0;
+}
+
+std::string Escaped(const std::string &text) {
+  std::string out;
+  char hex[8];
+  for (unsigned char c : text) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else {
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      out += hex;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string ToUtf8(const std::string &text, int code_page) {
+  bool ascii = true;
+  for (unsigned char c : text) ascii = ascii && c < 0x80;
+  if (ascii) return text;
+  std::string utf8;
+  if (code_page && platform::CodePageToUtf8(text, code_page, &utf8)) return utf8;
+  return Escaped(text);
+}
+
+Session::Session(const GlobalOptions &options) : verbose_(options.verbose) {
+  SetUpRegistry(options);
+
+  module_path_ = options.module_path;
+  if (module_path_.empty()) {
+    const std::string dir = platform::ExecutableDir();
+    module_path_ = (dir.empty() ? fs::path(platform::kModuleFileName) : fs::path(dir) / platform::kModuleFileName).string();
+  }
+  if (!fs::exists(module_path_))
+    throw ToolError("load module", "no module file " + module_path_ + " (give one with --module)");
+
+  halcon::ResetHostState();
+  halcon::SetSpySwitch(verbose_);
+  std::string error;
+  module_ = halcon::Module::Load(module_path_, &error);
+  if (!module_) throw ToolError("load module " + module_path_, error.empty() ? "it does not load" : error);
+  const Herror status = module_->Init();
+  FlushTrace();
+  if (status != tb::kOk) {
+    std::string hint = "the camera SDK did not load or is not ready";
+    if (!registry_path_.empty()) hint += "; check Company and SdkPath in " + registry_path_;
+    throw ToolError("register interface", status, hint);
+  }
+}
+
+Session::~Session() {
+  module_.reset();
+  if (!temp_registry_.empty()) {
+    std::error_code ignored;
+    fs::remove(temp_registry_, ignored);
+  }
+}
+
+void Session::SetUpRegistry(const GlobalOptions &options) {
+  if (!platform::kRegistryIsFile) {
+    if (!options.registry.empty() || !options.language.empty())
+      throw ToolError("registry",
+                      "--registry and --language need a registry file; on Windows import the file with "
+                      "'reg import' instead",
+                      kExitUsage);
+    return;
+  }
+  registry_path_ = options.registry;
+  if (registry_path_.empty()) registry_path_ = platform::GetEnvironment(kRegistryVariable);
+  if (registry_path_.empty()) {
+    const std::string dir = platform::ExecutableDir();
+    const fs::path beside = fs::path(dir) / kSimulatorRegistry;
+    if (!dir.empty() && fs::exists(beside)) registry_path_ = beside.string();
+  }
+  std::string text;
+  if (!registry_path_.empty() && !ReadFile(registry_path_, &text))
+    throw ToolError("registry", "cannot read registry file " + registry_path_);
+
+  std::string language = LanguageOf(text);
+  if (!options.language.empty()) {
+    language = CanonicalLanguage(options.language);
+    if (language.empty())
+      throw ToolError("language", "unknown language '" + options.language + "' (english, chinese, tradchinese)",
+                      kExitUsage);
+    const fs::path copy =
+        fs::temp_directory_path() / ("tbacq-registry-" + std::to_string(platform::ProcessId()) + ".reg");
+    std::ofstream out(copy, std::ios::binary | std::ios::trunc);
+    out << WithLanguage(text, language);
+    out.close();
+    if (!out) throw ToolError("language", "cannot write the registry copy " + copy.string());
+    temp_registry_ = copy.string();
+    registry_path_ = temp_registry_;
+  }
+  code_page_ = CodePageOfLanguage(language);
+  if (!registry_path_.empty()) platform::SetEnvironment(kRegistryVariable, registry_path_);
+}
+
+std::unique_ptr<halcon::Handle> Session::Open(const OpenSpec &spec) {
+  Herror status = 0;
+  std::unique_ptr<halcon::Handle> handle = module_->Open(spec.options, &status);
+  FlushTrace();
+  if (!handle) {
+    const std::string step = "open " + spec.Device();
+    if (status == halcon::kOpenRequestRefused)
+      throw ToolError(step, "the interface has no free handle");
+    if (status == tb::kErrNoDevice && spec.Device() != "default")
+      throw ToolError(step, status, "'tbacq list' shows the cameras that are connected");
+    throw ToolError(step, status);
+  }
+  return handle;
+}
+
+void Session::FlushTrace() {
+  if (!verbose_) return;
+  const std::vector<halcon::SpyRecord> log = halcon::SpyLog();
+  if (log.size() < trace_shown_) trace_shown_ = 0;
+  for (size_t i = trace_shown_; i < log.size(); ++i)
+    std::fprintf(stderr, "trace: %s  [%s:%d]\n", log[i].text.c_str(), log[i].file.c_str(), log[i].line);
+  trace_shown_ = log.size();
+  std::fflush(stderr);
+}
+
+std::string Session::Text(const std::string &module_text) const { return ToUtf8(module_text, code_page_); }
+
+std::string Session::CatalogueText(const std::string &module_text) const {
+  return ToUtf8(module_text, kCodePageSimplified);
+}
+
+}  // namespace tbacq

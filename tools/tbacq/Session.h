@@ -1,0 +1,61 @@
+// One run of the tool against the interface module: finds the registry and the
+// module, loads and registers the module, opens handles, shows the host trace
+// of the module's checked calls (--verbose) and turns module texts into UTF-8.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "HalconStandin.h"
+#include "tbacq/OpenSpec.h"
+
+namespace tbacq {
+
+struct GlobalOptions {
+  std::string module_path;  // "": the module beside the tool
+  std::string registry;     // "": TALBRIX_REGISTRY, else the simulator's file beside the tool
+  std::string language;     // "": as the registry says
+  bool verbose = false;
+};
+
+class Session {
+ public:
+  // Sets up the registry, loads and registers the module; throws ToolError.
+  explicit Session(const GlobalOptions &options);
+  ~Session();
+  Session(const Session &) = delete;
+  Session &operator=(const Session &) = delete;
+
+  halcon::Module &module() { return *module_; }
+
+  // Opens a camera; throws ToolError("open <device>", status).
+  std::unique_ptr<halcon::Handle> Open(const OpenSpec &spec);
+
+  // Prints the host trace recorded since the last call (with --verbose).
+  void FlushTrace();
+
+  // A text the module answered, as UTF-8 (its texts are in the code page of
+  // the module's language; the catalogue's own few non-ASCII bytes are GBK).
+  std::string Text(const std::string &module_text) const;
+  std::string CatalogueText(const std::string &module_text) const;
+
+  const std::string &registry_path() const { return registry_path_; }
+  const std::string &module_path() const { return module_path_; }
+
+ private:
+  void SetUpRegistry(const GlobalOptions &options);
+
+  std::unique_ptr<halcon::Module> module_;
+  std::string module_path_;
+  std::string registry_path_;
+  std::string temp_registry_;  // the --language copy, removed at the end
+  int code_page_ = 0;          // of the module's texts; 0 for ASCII
+  bool verbose_ = false;
+  size_t trace_shown_ = 0;
+};
+
+// Non-ASCII bytes of `text` as UTF-8 from the code page, or as \xNN escapes
+// when the system cannot convert them.
+std::string ToUtf8(const std::string &text, int code_page);
+
+}  // namespace tbacq
