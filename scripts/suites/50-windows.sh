@@ -30,4 +30,10 @@ if ((probe_status != 0)) || ! grep -q WindowsLoadTest <<<"$probe_output"; then
   exit 1
 fi
 
-ctest --preset windows -j "${TB_JOBS:-4}"
+# Left out under Wine, with the reason:
+#  - TbacqCli.*: the tool's command-line tests give tbacq a registry *file*
+#    (--registry, --language, talbrix-sim.reg beside the tool), which only the
+#    POSIX module reads; on Windows the tool uses the machine's registry and its
+#    standard output ends lines with CR LF. The tool's unit tests do run.
+excluded='^TbacqCli\.'
+ctest --preset windows -j "${TB_JOBS:-4}" -E "$excluded"
