@@ -43,7 +43,8 @@ Herror CloseSlot(Hproc_handle proc_id, AcqInstance *fginst, InstanceData *slot) 
       for (int32_t i = 0; i < kMaxInstances; ++i) {
         const InstanceData &other = g_InstanceTable[i];
         if (other.iSlotIndex == slot->iSlotIndex || other.board != board) continue;
-        if (fginst->fgclass != nullptr) TB_CHECKED(kLineNotifyRemainingUser, SetInstParam(fginst->fgclass->instance[i]));
+        if (fginst->fgclass != nullptr)
+          TB_CHECKED(kLineNotifyRemainingUser, SetInstParam(fginst->fgclass->instance[i]));
         break;
       }
     }

@@ -12,9 +12,13 @@ int32_t giCameraCounts = 0;
 namespace {
 
 // The SDK terminates its texts, but a record is read only within its fields.
-std::string BoundedText(const char *field, size_t size) { return std::string(field, strnlen(field, size)); }
+std::string BoundedText(const char *field, size_t size) {
+  return std::string(field, strnlen(field, size));
+}
 
-bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDecimalDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 }  // namespace
 

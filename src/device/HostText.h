@@ -9,9 +9,13 @@
 namespace tb::device {
 
 // Length of the text in a field of `size` bytes (size when unterminated).
-inline size_t FieldTextLength(const char *field, size_t size) { return strnlen(field, size); }
+inline size_t FieldTextLength(const char *field, size_t size) {
+  return strnlen(field, size);
+}
 
-inline char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+inline char AsciiLower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // Compares a field's text with a terminated text, without regard to ASCII case.
 inline bool FieldEqualsNoCase(const char *field, size_t size, const char *text) {

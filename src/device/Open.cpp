@@ -66,7 +66,9 @@ struct ColorSpaceRule {
   uint32_t format_deep;  // above 8 bits per channel
 };
 
-constexpr uint32_t BitsMask(int bits) { return 1u << bits; }
+constexpr uint32_t BitsMask(int bits) {
+  return 1u << bits;
+}
 
 constexpr ColorSpaceRule kColorSpaceRules[] = {
     {"Gray", BitsMask(8) | BitsMask(10) | BitsMask(12), 1, kTbPixelMono8, kTbPixelMono16},
@@ -218,9 +220,9 @@ Herror OpenInitialisedCamera(Hproc_handle proc_id, AcqInstance *fginst, Instance
 
   // Sized in 64 bits: a large sensor must not wrap into a buffer smaller than
   // the frames processed into it. Both sizes are positive here.
-  const uint64_t buffer_bytes = static_cast<uint64_t>(sensor_width) * static_cast<uint64_t>(sensor_height) *
-                                    kFrameBufferBytesPerPixel +
-                                kFrameBufferSlack;
+  const uint64_t buffer_bytes =
+      static_cast<uint64_t>(sensor_width) * static_cast<uint64_t>(sensor_height) * kFrameBufferBytesPerPixel +
+      kFrameBufferSlack;
   if (buffer_bytes > std::numeric_limits<size_t>::max())
     return ReleaseOpenResources(proc_id, slot, board_allocated, tb::kErrOutOfMemory);
   const size_t frame_buffer_size = static_cast<size_t>(buffer_bytes);

@@ -126,7 +126,8 @@ void GetNoiseReduction3D(GetCall &call) {
   int32_t count = 0;
   g_Sdk.CameraGetDenoise3DParams(call.Camera(), &enabled, &count, nullptr, nullptr);
   if (enabled == 0 || count < 2) return PutText(call.out, kNoise3DList[0]);
-  const int32_t index = count > static_cast<int32_t>(kNumNoise3DSteps) ? kNumNoise3DSteps - 1 : count - 1;
+  const int32_t steps = static_cast<int32_t>(kNumNoise3DSteps);
+  const int32_t index = count > steps ? steps - 1 : count - 1;
   PutText(call.out, kNoise3DList[index]);
 }
 

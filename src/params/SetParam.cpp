@@ -54,7 +54,7 @@ struct SetRow {
 using IntSetter = TbStatus (*)(TbCameraHandle, int32_t);
 using UIntSetter = TbStatus (*)(TbCameraHandle, uint32_t);
 
-// Parses-and-bails helper for the handlers.
+// Returns from a handler with the status of a value read that failed.
 #define TB_TRY(expression)                    \
   do {                                        \
     const Herror tb_status_ = (expression);   \

@@ -11,18 +11,26 @@ CWinApp *g_CurrentApp = nullptr;
 
 }  // namespace
 
-CWinApp::CWinApp(const char *app_name) : app_name_(app_name) { g_CurrentApp = this; }
+CWinApp::CWinApp(const char *app_name) : app_name_(app_name) {
+  g_CurrentApp = this;
+}
 
 CWinApp::~CWinApp() {
   static_cast<void>(app_name_);  // kept for the framework's own use; no name is needed here
   if (g_CurrentApp == this) g_CurrentApp = nullptr;
 }
 
-bool CWinApp::InitInstance() { return true; }
+bool CWinApp::InitInstance() {
+  return true;
+}
 
-int CWinApp::ExitInstance() { return 0; }
+int CWinApp::ExitInstance() {
+  return 0;
+}
 
-CWinApp *CWinApp::Current() { return g_CurrentApp; }
+CWinApp *CWinApp::Current() {
+  return g_CurrentApp;
+}
 
 bool RunModuleAttach() {
   CWinApp *app = CWinApp::Current();
@@ -48,8 +56,12 @@ ModuleLifetime::ModuleLifetime() = default;
 ModuleLifetime::~ModuleLifetime() = default;
 #else
 // A failed start cannot refuse the load here: the module stays loaded and not ready.
-ModuleLifetime::ModuleLifetime() { RunModuleAttach(); }
-ModuleLifetime::~ModuleLifetime() { RunModuleDetach(); }
+ModuleLifetime::ModuleLifetime() {
+  RunModuleAttach();
+}
+ModuleLifetime::~ModuleLifetime() {
+  RunModuleDetach();
+}
 #endif
 
 }  // namespace tb::platform

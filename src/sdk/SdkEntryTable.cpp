@@ -15,7 +15,10 @@ void IgnoreArguments(const Args &...) {}
 TB_SDK_OPERATIONS(TB_SDK_REFUSER)
 #undef TB_SDK_REFUSER
 
-SdkEntryTable RefusingTable() {
+// constexpr so that g_Sdk is initialised statically: the module's start hook
+// runs during dynamic initialisation and binds the table, which a later
+// dynamic initialiser of g_Sdk would overwrite again.
+constexpr SdkEntryTable RefusingTable() {
   SdkEntryTable table{};
 #define TB_SDK_REFUSE_ENTRY(name, params, args) table.name = &Refuse_##name;
   TB_SDK_OPERATIONS(TB_SDK_REFUSE_ENTRY)

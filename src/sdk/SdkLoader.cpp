@@ -76,16 +76,14 @@ void ShowLoadFailure(const char *path, int32_t code) {
   std::string shown(path);
   const int fixed_length = std::snprintf(nullptr, 0, format, "", static_cast<int>(code));
   if (fixed_length >= 0) {
-    const size_t room = kMessageSize - 1 > static_cast<size_t>(fixed_length)
-                            ? kMessageSize - 1 - static_cast<size_t>(fixed_length)
-                            : 0;
+    const size_t room =
+        kMessageSize - 1 > static_cast<size_t>(fixed_length) ? kMessageSize - 1 - static_cast<size_t>(fixed_length) : 0;
     if (shown.size() > room) shown.resize(room);
   }
   char message[kMessageSize] = {};
   std::snprintf(message, sizeof message, format, shown.c_str(), static_cast<int>(code));
-  const int code_page = giLoadMsgLanguage == kLanguageSimplifiedChinese
-                            ? tb::platform::kCodePageSimplifiedChinese
-                            : tb::platform::kCodePageAscii;
+  const int code_page = giLoadMsgLanguage == kLanguageSimplifiedChinese ? tb::platform::kCodePageSimplifiedChinese
+                                                                        : tb::platform::kCodePageAscii;
   tb::platform::ShowMessageBox(message, LoadFailureCaption(giLoadMsgLanguage), code_page);
 }
 

@@ -14,7 +14,9 @@ constexpr size_t kModulePathSize = 260;
 
 }  // namespace
 
-CSorvikApp::CSorvikApp() : tb::platform::CWinApp(nullptr) { gbSdkReady = 0; }
+CSorvikApp::CSorvikApp() : tb::platform::CWinApp(nullptr) {
+  gbSdkReady = 0;
+}
 
 CSorvikApp::~CSorvikApp() = default;
 

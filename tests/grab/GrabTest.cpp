@@ -15,8 +15,9 @@
 #include "host/HostErrors.h"
 #include "sdk/TbSdkOperations.h"
 
-// The simulator's own exports, to put a camera into a trigger mode directly.
+// The simulator's own exports, to put a camera into hardware trigger directly.
 extern "C" TbStatus CameraSetTriggerMode(TbCameraHandle h, int32_t mode);
+extern "C" TbStatus CameraClearBuffer(TbCameraHandle h);
 
 namespace {
 
@@ -149,28 +150,34 @@ TEST_F(GrabTest, HardwareTriggerIsNeitherSwitchedNorTriggered) {
   auto handle = Open(GrayOptions());
   ASSERT_TRUE(handle);
   ASSERT_EQ(CameraSetTriggerMode(camera_, kTbTriggerHardware), 0);
-  Slot(*handle).llGrabTimeout = 50;
+  ASSERT_EQ(CameraClearBuffer(camera_), 0);  // frames of the free-running start
   ASSERT_EQ(handle->GrabStart(0), 2);
   const TbCameraHandle h = camera_;
   struct Case {
     const char *what;
     bool asynchronous;
     bool pulse;
-    Herror want;
   };
-  for (const Case &c : {Case{"sync, no pulse", false, false, tb::kErrGrabTimeout},
-                        Case{"sync, pulse", false, true, tb::kOk}, Case{"async, no pulse", true, false,
-                                                                        tb::kErrGrabTimeout},
-                        Case{"async, pulse", true, true, tb::kOk}}) {
+  for (const Case &c : {Case{"sync, no pulse", false, false}, Case{"sync, pulse", false, true},
+                        Case{"async, no pulse", true, false}, Case{"async, pulse", true, true}}) {
     SCOPED_TRACE(c.what);
-    tbtest::ClearSimCallLog();
+    // Without a pulse nothing can arrive: a short wait shows it. With one,
+    // the frame is awaited before the grab, which then takes it at once.
+    int64_t timeout = 30;
     if (c.pulse) {
+      TbSimFrameStats stats{};
+      ASSERT_EQ(TbSimGetFrameStats(SimIndex(), &stats), 0);
       ASSERT_EQ(TbSimHardwareTrigger(SimIndex()), 0);
+      ASSERT_EQ(TbSimWaitFramesMade(SimIndex(), stats.made + 1, 10000), 0);
+      timeout = 10000;
     }
+    Slot(*handle).llGrabTimeout = timeout;
+    tbtest::ClearSimCallLog();
     const Herror got = c.asynchronous ? handle->GrabAsync(0, nullptr) : handle->Grab(nullptr);
-    EXPECT_EQ(got, c.want);
-    std::vector<std::string> want = {Call("CameraGetTriggerMode", h), Call("CameraGetImageBuffer", h, "50")};
-    if (c.want == tb::kOk) {
+    EXPECT_EQ(got, c.pulse ? tb::kOk : tb::kErrGrabTimeout);
+    std::vector<std::string> want = {Call("CameraGetTriggerMode", h),
+                                     Call("CameraGetImageBuffer", h, std::to_string(timeout))};
+    if (c.pulse) {
       want.push_back(Call("CameraImageProcess", h, "ptr"));
       want.push_back(Call("CameraReleaseImageBuffer", h, "ptr"));
       want.push_back(Call("CameraImageOverlay", h, "ptr,ptr"));
@@ -196,10 +203,10 @@ TEST_F(GrabTest, RefusedSwitchToSoftwareTriggerTakesAFrameOfTheRunningStream) {
 TEST_F(GrabTest, GrabPassesTheLow32BitsOfTheTimeout) {
   auto handle = Open(GrayOptions());
   ASSERT_TRUE(handle);
-  Slot(*handle).llGrabTimeout = (int64_t{1} << 32) + 700;
+  Slot(*handle).llGrabTimeout = (int64_t{1} << 32) + 5000;
   ASSERT_EQ(handle->Grab(nullptr), 2);
   EXPECT_EQ(tbtest::SimCalls("CameraGetImageBuffer("),
-            (std::vector<std::string>{Call("CameraGetImageBuffer", camera_, "700")}));
+            (std::vector<std::string>{Call("CameraGetImageBuffer", camera_, "5000")}));
 }
 
 // ------------------------------------------------------------ failures

@@ -71,9 +71,13 @@ halcon::OpenOptions FirstCamera() {
   return options;
 }
 
-std::string SdkFileIn(const std::string &directory) { return directory + "/libTBCAMSDK_X64.so"; }
+std::string SdkFileIn(const std::string &directory) {
+  return directory + "/libTBCAMSDK_X64.so";
+}
 
-std::string PartialSdkDir() { return TB_PARTIAL_SDK_DIR; }
+std::string PartialSdkDir() {
+  return TB_PARTIAL_SDK_DIR;
+}
 
 PartialSdk::PartialSdk() : library_(dlopen(SdkFileIn(PartialSdkDir()).c_str(), RTLD_NOW | RTLD_NOLOAD)) {}
 

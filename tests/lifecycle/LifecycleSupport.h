@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "HalconStandin.h"
-#include "device/InstanceData.h"
 #include "TestSupport.h"
+#include "device/InstanceData.h"
 
 namespace lifecycle {
 

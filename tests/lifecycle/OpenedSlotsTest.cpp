@@ -56,6 +56,7 @@ TEST_F(LifecycleOpenedSlots, LowestFreeSlotFirst) {
 // With 256 open handles no slot is left; a close frees exactly its own.
 TEST_F(LifecycleOpenedSlots, NoSlotBeyond256) {
   UseGeneratedCameras(256);
+  const size_t live_before = halcon::LiveAllocationCount();
   std::vector<std::unique_ptr<halcon::Handle>> handles;
   for (int i = 0; i < 256; ++i) {
     handles.push_back(OpenOrFail(Generated(i)));
@@ -72,7 +73,7 @@ TEST_F(LifecycleOpenedSlots, NoSlotBeyond256) {
   EXPECT_EQ(Request(next), Cell(200));
   handles.clear();
   EXPECT_EQ(Request(next), Cell(0));
-  EXPECT_EQ(halcon::LiveAllocationCount(), 0u);
+  EXPECT_EQ(halcon::LiveAllocationCount(), live_before);
 }
 
 TEST_F(LifecycleOpenedSlots, EachSlotKnowsItsIndex) {

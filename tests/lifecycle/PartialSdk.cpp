@@ -39,6 +39,12 @@ PARTIAL_SDK_API TbStatus CameraEnumerateDevice(TbDeviceInfo *list, int32_t *coun
   return kTbOk;
 }
 
-PARTIAL_SDK_API int32_t PartialSdkInitCalls() { return g_InitCalls; }
-PARTIAL_SDK_API int32_t PartialSdkLastLanguage() { return g_LastLanguage; }
-PARTIAL_SDK_API int32_t PartialSdkEnumerateCalls() { return g_EnumerateCalls; }
+PARTIAL_SDK_API int32_t PartialSdkInitCalls() {
+  return g_InitCalls;
+}
+PARTIAL_SDK_API int32_t PartialSdkLastLanguage() {
+  return g_LastLanguage;
+}
+PARTIAL_SDK_API int32_t PartialSdkEnumerateCalls() {
+  return g_EnumerateCalls;
+}

@@ -1,5 +1,6 @@
 // An SDK that lacks operations: the module still starts and registers, and
 // what the SDK lacks behaves as an SDK that refuses.
+#include <algorithm>
 #include <string>
 
 #include "LifecycleSupport.h"
@@ -12,6 +13,8 @@ TEST(LifecyclePartialSdk, StartsAndRegistersWithoutMostOperations) {
   tbtest::RegistrySpec spec;
   spec.sdk_path = lifecycle::PartialSdkDir();
   spec.language = "TradChinese";
+  // Module copies loaded earlier in this process may share the library.
+  const int32_t earlier_inits = std::max(lifecycle::PartialSdk().Counter("PartialSdkInitCalls"), 0);
   lifecycle::LoadedModule loaded = lifecycle::LoadUnder(spec);
   ASSERT_TRUE(loaded.module);
   EXPECT_EQ(loaded.stderr_text, "");
@@ -19,7 +22,7 @@ TEST(LifecyclePartialSdk, StartsAndRegistersWithoutMostOperations) {
 
   const lifecycle::PartialSdk sdk;
   ASSERT_TRUE(sdk.loaded()) << "the module did not load the partial SDK";
-  EXPECT_EQ(sdk.Counter("PartialSdkInitCalls"), 1);
+  EXPECT_EQ(sdk.Counter("PartialSdkInitCalls"), earlier_inits + 1);
   EXPECT_EQ(sdk.Counter("PartialSdkLastLanguage"), 2);
 }
 

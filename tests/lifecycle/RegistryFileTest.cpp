@@ -34,12 +34,14 @@ constexpr const char *kHeader = "Windows Registry Editor Version 5.00\r\n";
 struct LookupCase {
   const char *what;
   std::string text;
-  const char *key;   // root included
+  const char *key;  // root included
   const char *name;
   std::optional<std::string> expected;  // nullopt: no such value
 };
 
-void PrintTo(const LookupCase &c, std::ostream *out) { *out << c.what; }
+void PrintTo(const LookupCase &c, std::ostream *out) {
+  *out << c.what;
+}
 
 class LifecycleRegistryFileLookup : public ::testing::TestWithParam<LookupCase> {};
 
@@ -55,46 +57,51 @@ TEST_P(LifecycleRegistryFileLookup, FindsTheValueAsStored) {
   }
 }
 
-const std::string kCompanyFile = std::string(kHeader) +
-                                 "\r\n[HKEY_LOCAL_MACHINE\\Software\\Industry Camera]\r\n\"Company\"=\"Talbrix\"\r\n";
+const std::string kCompanyFile =
+    std::string(kHeader) + "\r\n[HKEY_LOCAL_MACHINE\\Software\\Industry Camera]\r\n\"Company\"=\"Talbrix\"\r\n";
 constexpr const char *kCompanyKey = "HKEY_LOCAL_MACHINE\\Software\\Industry Camera";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LifecycleRegistryFileLookup,
     ::testing::Values(
         LookupCase{"plain value, CRLF", kCompanyFile, kCompanyKey, "Company", "Talbrix"},
-        LookupCase{"LF line ends",
-                   "Windows Registry Editor Version 5.00\n[HKEY_LOCAL_MACHINE\\A]\n\"V\"=\"x\"\n", "HKEY_LOCAL_MACHINE\\A",
-                   "V", "x"},
+        LookupCase{"LF line ends", "Windows Registry Editor Version 5.00\n[HKEY_LOCAL_MACHINE\\A]\n\"V\"=\"x\"\n",
+                   "HKEY_LOCAL_MACHINE\\A", "V", "x"},
         LookupCase{"REGEDIT4 header", "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\A]\r\n\"V\"=\"x\"\r\n", "HKEY_LOCAL_MACHINE\\A",
                    "V", "x"},
-        LookupCase{"no line end after the last value",
-                   "REGEDIT4\n[HKEY_LOCAL_MACHINE\\A]\n\"V\"=\"last\"", "HKEY_LOCAL_MACHINE\\A", "V", "last"},
+        LookupCase{"no line end after the last value", "REGEDIT4\n[HKEY_LOCAL_MACHINE\\A]\n\"V\"=\"last\"",
+                   "HKEY_LOCAL_MACHINE\\A", "V", "last"},
         LookupCase{"key path without regard to case", kCompanyFile, "hkey_local_machine\\SOFTWARE\\industry camera",
                    "Company", "Talbrix"},
         LookupCase{"value name without regard to case", kCompanyFile, kCompanyKey, "COMPANY", "Talbrix"},
         LookupCase{"value text keeps its case", std::string(kHeader) + "[HKEY_LOCAL_MACHINE\\A]\r\n\"V\"=\"MiXeD\"\r\n",
                    "HKEY_LOCAL_MACHINE\\A", "V", "MiXeD"},
         LookupCase{"escaped backslashes and quotes",
-                   std::string(kHeader) + "[HKEY_LOCAL_MACHINE\\A]\r\n\"SdkPath\"=\"C:\\\\Cam\\\\\"\r\n\"Q\"=\"say \\\"hi\\\"\"\r\n",
+                   std::string(kHeader) +
+                       "[HKEY_LOCAL_MACHINE\\A]\r\n\"SdkPath\"=\"C:\\\\Cam\\\\\"\r\n\"Q\"=\"say \\\"hi\\\"\"\r\n",
                    "HKEY_LOCAL_MACHINE\\A", "SdkPath", "C:\\Cam\\"},
-        LookupCase{"escaped quote inside", std::string(kHeader) + "[HKEY_LOCAL_MACHINE\\A]\r\n\"Q\"=\"say \\\"hi\\\"\"\r\n",
+        LookupCase{"escaped quote inside",
+                   std::string(kHeader) + "[HKEY_LOCAL_MACHINE\\A]\r\n\"Q\"=\"say \\\"hi\\\"\"\r\n",
                    "HKEY_LOCAL_MACHINE\\A", "Q", "say \"hi\""},
-        LookupCase{"escaped quote in the name", std::string(kHeader) + "[HKEY_LOCAL_MACHINE\\A]\r\n\"a\\\"b\"=\"v\"\r\n",
-                   "HKEY_LOCAL_MACHINE\\A", "a\"b", "v"},
+        LookupCase{"escaped quote in the name",
+                   std::string(kHeader) + "[HKEY_LOCAL_MACHINE\\A]\r\n\"a\\\"b\"=\"v\"\r\n", "HKEY_LOCAL_MACHINE\\A",
+                   "a\"b", "v"},
         LookupCase{"trailing blank kept in the text",
-                   std::string(kHeader) + "[HKEY_LOCAL_MACHINE\\A]\r\n\"Language\"=\"Chinese \"\r\n", "HKEY_LOCAL_MACHINE\\A",
-                   "Language", "Chinese "},
+                   std::string(kHeader) + "[HKEY_LOCAL_MACHINE\\A]\r\n\"Language\"=\"Chinese \"\r\n",
+                   "HKEY_LOCAL_MACHINE\\A", "Language", "Chinese "},
         LookupCase{"empty text", std::string(kHeader) + "[HKEY_LOCAL_MACHINE\\A]\r\n\"V\"=\"\"\r\n",
                    "HKEY_LOCAL_MACHINE\\A", "V", ""},
-        LookupCase{"UTF-8 text bytes kept", std::string(kHeader) + "[HKEY_LOCAL_MACHINE\\A]\r\n\"V\"=\"\xE7\x9B\xB8\"\r\n",
+        LookupCase{"UTF-8 text bytes kept",
+                   std::string(kHeader) + "[HKEY_LOCAL_MACHINE\\A]\r\n\"V\"=\"\xE7\x9B\xB8\"\r\n",
                    "HKEY_LOCAL_MACHINE\\A", "V", "\xE7\x9B\xB8"},
         LookupCase{"default value", std::string(kHeader) + "[HKEY_LOCAL_MACHINE\\A]\r\n@=\"d\"\r\n",
                    "HKEY_LOCAL_MACHINE\\A", "", "d"},
-        LookupCase{"comments and blank lines skipped",
-                   std::string(kHeader) + "; a comment\r\n\r\n[HKEY_LOCAL_MACHINE\\A]\r\n; \"V\"=\"no\"\r\n\"V\"=\"yes\"\r\n",
-                   "HKEY_LOCAL_MACHINE\\A", "V", "yes"},
-        LookupCase{"later line wins", std::string(kHeader) + "[HKEY_LOCAL_MACHINE\\A]\r\n\"V\"=\"1\"\r\n\"v\"=\"2\"\r\n",
+        LookupCase{
+            "comments and blank lines skipped",
+            std::string(kHeader) + "; a comment\r\n\r\n[HKEY_LOCAL_MACHINE\\A]\r\n; \"V\"=\"no\"\r\n\"V\"=\"yes\"\r\n",
+            "HKEY_LOCAL_MACHINE\\A", "V", "yes"},
+        LookupCase{"later line wins",
+                   std::string(kHeader) + "[HKEY_LOCAL_MACHINE\\A]\r\n\"V\"=\"1\"\r\n\"v\"=\"2\"\r\n",
                    "HKEY_LOCAL_MACHINE\\A", "V", "2"},
         LookupCase{"key written twice merges",
                    std::string(kHeader) + "[HKEY_LOCAL_MACHINE\\A]\r\n\"V\"=\"1\"\r\n[HKEY_LOCAL_MACHINE\\B]\r\n"
@@ -103,12 +110,11 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"value of another key not found",
                    std::string(kHeader) + "[HKEY_LOCAL_MACHINE\\A]\r\n[HKEY_LOCAL_MACHINE\\B]\r\n\"V\"=\"b\"\r\n",
                    "HKEY_LOCAL_MACHINE\\A", "V", std::nullopt},
-        LookupCase{"other root is another key",
-                   std::string(kHeader) + "[HKEY_CURRENT_USER\\A]\r\n\"V\"=\"u\"\r\n", "HKEY_LOCAL_MACHINE\\A", "V",
-                   std::nullopt},
+        LookupCase{"other root is another key", std::string(kHeader) + "[HKEY_CURRENT_USER\\A]\r\n\"V\"=\"u\"\r\n",
+                   "HKEY_LOCAL_MACHINE\\A", "V", std::nullopt},
         LookupCase{"dword value is not a string",
-                   std::string(kHeader) + "[HKEY_LOCAL_MACHINE\\A]\r\n\"V\"=dword:00000001\r\n", "HKEY_LOCAL_MACHINE\\A",
-                   "V", std::nullopt},
+                   std::string(kHeader) + "[HKEY_LOCAL_MACHINE\\A]\r\n\"V\"=dword:00000001\r\n",
+                   "HKEY_LOCAL_MACHINE\\A", "V", std::nullopt},
         LookupCase{"value deletion skipped", std::string(kHeader) + "[HKEY_LOCAL_MACHINE\\A]\r\n\"V\"=-\r\n",
                    "HKEY_LOCAL_MACHINE\\A", "V", std::nullopt},
         LookupCase{"values under a key deletion are skipped",
@@ -123,23 +129,23 @@ INSTANTIATE_TEST_SUITE_P(
                    std::string(kHeader) + "[HKEY_LOCAL_MACHINE\\A]\r\n\"V\"=\"open\r\n\"W\"=\"ok\"\r\n",
                    "HKEY_LOCAL_MACHINE\\A", "W", "ok"},
         LookupCase{"junk after the text skips the line",
-                   std::string(kHeader) + "[HKEY_LOCAL_MACHINE\\A]\r\n\"V\"=\"x\" junk\r\n", "HKEY_LOCAL_MACHINE\\A", "V",
-                   std::nullopt},
-        LookupCase{"wrong header: empty registry", "Windows Registry Editor Version 4.00\r\n[HKEY_LOCAL_MACHINE\\A]\r\n"
-                                                   "\"V\"=\"x\"\r\n",
+                   std::string(kHeader) + "[HKEY_LOCAL_MACHINE\\A]\r\n\"V\"=\"x\" junk\r\n", "HKEY_LOCAL_MACHINE\\A",
+                   "V", std::nullopt},
+        LookupCase{"wrong header: empty registry",
+                   "Windows Registry Editor Version 4.00\r\n[HKEY_LOCAL_MACHINE\\A]\r\n"
+                   "\"V\"=\"x\"\r\n",
                    "HKEY_LOCAL_MACHINE\\A", "V", std::nullopt},
-        LookupCase{"header must be the first line",
-                   "\r\nREGEDIT4\r\n[HKEY_LOCAL_MACHINE\\A]\r\n\"V\"=\"x\"\r\n", "HKEY_LOCAL_MACHINE\\A", "V",
-                   std::nullopt},
-        LookupCase{"UTF-8 byte order mark",
-                   "\xEF\xBB\xBFREGEDIT4\r\n[HKEY_LOCAL_MACHINE\\A]\r\n\"V\"=\"x\"\r\n", "HKEY_LOCAL_MACHINE\\A", "V",
-                   "x"}),
+        LookupCase{"header must be the first line", "\r\nREGEDIT4\r\n[HKEY_LOCAL_MACHINE\\A]\r\n\"V\"=\"x\"\r\n",
+                   "HKEY_LOCAL_MACHINE\\A", "V", std::nullopt},
+        LookupCase{"UTF-8 byte order mark", "\xEF\xBB\xBFREGEDIT4\r\n[HKEY_LOCAL_MACHINE\\A]\r\n\"V\"=\"x\"\r\n",
+                   "HKEY_LOCAL_MACHINE\\A", "V", "x"}),
     [](const ::testing::TestParamInfo<LookupCase> &info) { return CaseName(info.param.what); });
 
 // regedit writes UTF-16LE with a byte order mark.
 TEST(LifecycleRegistryFile, ReadsUtf16LittleEndianAsUtf8) {
-  const std::u16string text = u"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Talbrix\\"
-                              u"Settings_X64]\r\n\"SdkPath\"=\"C:\\\\Cam\u76F8\"\r\n";
+  const std::u16string text =
+      u"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Talbrix\\"
+      u"Settings_X64]\r\n\"SdkPath\"=\"C:\\\\Cam\u76F8\"\r\n";
   std::string bytes = "\xFF\xFE";
   for (char16_t unit : text) {
     bytes += static_cast<char>(unit & 0xFF);
@@ -199,7 +205,8 @@ TEST(LifecycleRegistryFile, SurvivesArbitraryBytes) {
 // Large files parse in time linear in their size (many keys, many values).
 TEST(LifecycleRegistryFile, ManyKeysAndValues) {
   std::string text = kHeader;
-  for (int i = 0; i < 20000; ++i) text += "[HKEY_LOCAL_MACHINE\\K" + std::to_string(i) + "]\r\n\"V\"=\"" + std::to_string(i) + "\"\r\n";
+  for (int i = 0; i < 20000; ++i)
+    text += "[HKEY_LOCAL_MACHINE\\K" + std::to_string(i) + "]\r\n\"V\"=\"" + std::to_string(i) + "\"\r\n";
   text += "[HKEY_LOCAL_MACHINE\\Many]\r\n";
   for (int i = 0; i < 20000; ++i) text += "\"V" + std::to_string(i) + "\"=\"" + std::to_string(i) + "\"\r\n";
   const RegistryFile file = RegistryFile::Parse(text);

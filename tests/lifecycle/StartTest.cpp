@@ -102,6 +102,21 @@ TEST_F(LifecycleStart, LoadFailureMessageInEnglish) {
   EXPECT_EQ(loaded.module->Init(), 5);
 }
 
+// The Chinese message is converted to UTF-8; a byte the code page cannot
+// read (here in the path) becomes U+FFFD and the rest of the line survives.
+TEST_F(LifecycleStart, ChineseMessageWithUnreadableBytes) {
+  RegistrySpec spec;
+  const std::string absent = tbtest::MakeTempDir("absent") + "/x\xFFy";
+  spec.sdk_path = absent;
+  spec.load_language = "Chinese";
+  LoadedModule loaded = LoadUnder(spec);
+  ASSERT_TRUE(loaded.module);
+  const std::vector<std::string> lines = lifecycle::Lines(loaded.stderr_text);
+  ASSERT_GE(lines.size(), 1u) << loaded.stderr_text;
+  const std::string shown = absent.substr(0, absent.size() - 2) + "\xEF\xBF\xBDy/libTBCAMSDK_X64.so";
+  EXPECT_TRUE(IsLoadFailureLine(lines[0], lifecycle::ChineseLoadFailurePrefix(shown)));
+}
+
 // The start's message language comes from Settings_X64 only; only Simplified
 // Chinese has a message of its own, and the texts compare exactly.
 struct LoadMessageCase {
@@ -111,7 +126,9 @@ struct LoadMessageCase {
   bool chinese;
 };
 
-void PrintTo(const LoadMessageCase &c, std::ostream *out) { *out << c.what; }
+void PrintTo(const LoadMessageCase &c, std::ostream *out) {
+  *out << c.what;
+}
 
 class LifecycleLoadMessageLanguage : public LifecycleStart, public ::testing::WithParamInterface<LoadMessageCase> {};
 
@@ -152,7 +169,9 @@ struct SdkLanguageCase {
   int expected;
 };
 
-void PrintTo(const SdkLanguageCase &c, std::ostream *out) { *out << c.what; }
+void PrintTo(const SdkLanguageCase &c, std::ostream *out) {
+  *out << c.what;
+}
 
 class LifecycleSdkLanguage : public LifecycleStart, public ::testing::WithParamInterface<SdkLanguageCase> {};
 
@@ -232,16 +251,18 @@ TEST_F(LifecycleStart, WithoutCompanyFailsSilently) {
   const std::vector<Case> cases = {
       {"no Company value", std::nullopt, no_company},
       {"company name too long for its buffer", std::nullopt, long_company},
-      {"no Industry Camera key", std::string("Windows Registry Editor Version 5.00\r\n\r\n"
-                                             "[HKEY_LOCAL_MACHINE\\Software\\Talbrix\\Settings_X64]\r\n"
-                                             "\"SdkPath\"=\"") + tbtest::SdkDir() + "\"\r\n",
+      {"no Industry Camera key",
+       std::string("Windows Registry Editor Version 5.00\r\n\r\n"
+                   "[HKEY_LOCAL_MACHINE\\Software\\Talbrix\\Settings_X64]\r\n"
+                   "\"SdkPath\"=\"") +
+           tbtest::SdkDir() + "\"\r\n",
        {}},
-      {"not a registry file", std::string("[HKEY_LOCAL_MACHINE\\Software\\Industry Camera]\r\n\"Company\"=\"Talbrix\"\r\n"),
+      {"not a registry file",
+       std::string("[HKEY_LOCAL_MACHINE\\Software\\Industry Camera]\r\n\"Company\"=\"Talbrix\"\r\n"),
        {}},
   };
   for (const Case &c : cases) {
-    LoadedModule loaded =
-        c.registry_text ? lifecycle::LoadUnderRegistryText(*c.registry_text) : LoadUnder(c.spec);
+    LoadedModule loaded = c.registry_text ? lifecycle::LoadUnderRegistryText(*c.registry_text) : LoadUnder(c.spec);
     ASSERT_TRUE(loaded.module) << c.what;
     EXPECT_EQ(loaded.stderr_text, "") << c.what;
     EXPECT_TRUE(tbtest::SimCalls("CameraSdkInit(").empty()) << c.what;
@@ -273,7 +294,9 @@ struct LongPathCase {
   bool refused;
 };
 
-void PrintTo(const LongPathCase &c, std::ostream *out) { *out << "directory of " << c.directory_length; }
+void PrintTo(const LongPathCase &c, std::ostream *out) {
+  *out << "directory of " << c.directory_length;
+}
 
 class LifecycleLongSdkPath : public LifecycleStart, public ::testing::WithParamInterface<LongPathCase> {};
 
@@ -310,9 +333,8 @@ TEST_P(LifecycleLongSdkPath, IsRefusedNotCut) {
 // 19 of "/libTBCAMSDK_X64.so" fit, one more does not; the directory itself
 // has 260 bytes.
 INSTANTIATE_TEST_SUITE_P(Cases, LifecycleLongSdkPath,
-                         ::testing::Values(LongPathCase{252, false}, LongPathCase{253, true},
-                                           LongPathCase{259, true}, LongPathCase{260, true},
-                                           LongPathCase{5000, true}),
+                         ::testing::Values(LongPathCase{252, false}, LongPathCase{253, true}, LongPathCase{259, true},
+                                           LongPathCase{260, true}, LongPathCase{5000, true}),
                          [](const ::testing::TestParamInfo<LongPathCase> &info) {
                            return "Directory" + std::to_string(info.param.directory_length);
                          });
@@ -366,6 +388,35 @@ TEST_F(LifecycleStart, FailedStartDoesNotPin) {
   void *still_there = dlopen(loaded.path.c_str(), RTLD_NOW | RTLD_NOLOAD);
   EXPECT_EQ(still_there, nullptr);
   if (still_there) dlclose(still_there);
+}
+
+// A module whose own path is too long to read still becomes ready; it just
+// cannot keep itself loaded, so unloading it runs the stop hook, which
+// releases the SDK.
+TEST_F(LifecycleStart, UnreadableOwnPathSkipsThePinAndStopReleasesTheSdk) {
+  const bool sdk_loaded_before = lifecycle::PartialSdk().loaded();
+  std::string deep = tbtest::MakeTempDir("deepmodule");
+  while (deep.size() < 300) deep += "/" + std::string(60, 'm');
+  std::filesystem::create_directories(deep);
+  const std::string copy = deep + "/hAcqTalbrix.so";
+  std::filesystem::copy_file(tbtest::ModulePath(), copy);
+
+  RegistrySpec spec;
+  spec.sdk_path = lifecycle::PartialSdkDir();
+  tbtest::InstallRegistry(spec);
+  std::string error;
+  auto module = halcon::Module::Load(copy, &error);
+  ASSERT_TRUE(module) << error;
+  EXPECT_EQ(module->Init(), 2);
+  EXPECT_TRUE(lifecycle::PartialSdk().loaded());
+  module.reset();
+
+  void *still_there = dlopen(copy.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  EXPECT_EQ(still_there, nullptr) << "nothing pinned the module";
+  if (still_there) dlclose(still_there);
+  if (!sdk_loaded_before) {
+    EXPECT_FALSE(lifecycle::PartialSdk().loaded()) << "the stop hook releases the SDK";
+  }
 }
 
 }  // namespace

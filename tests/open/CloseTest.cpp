@@ -39,7 +39,8 @@ TEST_F(CloseTest, CloseReleasesTheCameraAndFreesEverythingAtItsLines) {
   halcon::SetSpySwitch(true);
 
   EXPECT_EQ(handle->Close(), 2);
-  EXPECT_EQ(tbtest::SimCalls("CameraUnInit("), std::vector<std::string>{"CameraUnInit(" + std::to_string(camera) + ")"});
+  EXPECT_EQ(tbtest::SimCalls("CameraUnInit("),
+            std::vector<std::string>{"CameraUnInit(" + std::to_string(camera) + ")"});
   EXPECT_EQ(TbSimCameraIndexOfHandle(camera), -1);
   EXPECT_EQ(halcon::LiveAllocationCount(), 0u);
   EXPECT_EQ(SpyLines(), (std::vector<int32_t>{1710, 1736}));
@@ -101,7 +102,8 @@ TEST_F(CloseTest, EachFailedFreeKeepsTheSlotTakenUntilCloseSucceeds) {
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].line, c.line);
     EXPECT_EQ(errors[0].err, 6002);
-    EXPECT_EQ(tbtest::SimCalls("CameraUnInit("), std::vector<std::string>{"CameraUnInit(" + std::to_string(camera) + ")"});
+    EXPECT_EQ(tbtest::SimCalls("CameraUnInit("),
+              std::vector<std::string>{"CameraUnInit(" + std::to_string(camera) + ")"});
     EXPECT_EQ(slot.hCamera, 0);
     EXPECT_EQ(halcon::LiveAllocationCount(), c.live_after_failure);
     ASSERT_NE(slot.board, nullptr);
@@ -143,7 +145,8 @@ TEST_F(CloseTest, CloseOfASlotWithoutBoardReleasesOnlyTheCamera) {
   scratch.currInst->bGrabStarted = 1;
   tbtest::ClearSimCallLog();
   EXPECT_EQ(CloseEntry(scratch), 2);
-  EXPECT_EQ(tbtest::SimCalls("CameraUnInit("), std::vector<std::string>{"CameraUnInit(" + std::to_string(camera) + ")"});
+  EXPECT_EQ(tbtest::SimCalls("CameraUnInit("),
+            std::vector<std::string>{"CameraUnInit(" + std::to_string(camera) + ")"});
   EXPECT_EQ(scratch.currInst->hCamera, 0);
   EXPECT_EQ(scratch.currInst->bGrabStarted, 0);
   EXPECT_EQ(halcon::LiveAllocationCount(), 0u);

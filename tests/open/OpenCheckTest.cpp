@@ -1,6 +1,8 @@
 // The open parameters checked against the camera: port and line, bits per
 // channel and colour space (with their message boxes), external trigger,
 // generic parameters and the image region.
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -194,6 +196,58 @@ TEST_F(OpenCheckTest, MessagesAreShownInTheModulesLanguage) {
   }
 }
 
+// The SDK calls whose results the open does not examine, failing one at a
+// time: the open still succeeds. A capability record that cannot be read
+// offers no media type, so the open refuses the bits per channel.
+TEST_F(OpenCheckTest, SdkCallsFailingDuringOpen) {
+  struct Case {
+    const char *operation;
+    Herror status;
+    const char *message;
+  };
+  const std::vector<Case> cases = {
+      {"CameraGetImageResolution", 2, ""},       {"CameraSetIspOutFormat", 2, ""}, {"CameraPlay", 2, ""},
+      {"CameraGetCapability", 5326, kMessage72}, {"CameraInit", 5302, ""},         {"CameraEnumerateDevice", 5302, ""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.operation);
+    tbtest::ClearSimCallLog();
+    ASSERT_EQ(TbSimFailOperation(c.operation, -7), 0);
+    const int slot = NextSlot();
+    tbtest::StderrCapture capture;
+    Herror status = 0;
+    auto handle = TryOpen(Options(kUsbCamera), &status);
+    ExpectMessageBox(capture.Finish(), c.message);
+    ASSERT_EQ(TbSimFailOperation(c.operation, 0), 0);
+    EXPECT_EQ(status, c.status);
+    if (c.status == 2) {
+      ASSERT_TRUE(handle);
+      EXPECT_EQ(handle->Close(), 2);
+      continue;
+    }
+    const bool initialised = std::strcmp(c.operation, "CameraGetCapability") == 0;
+    ExpectNothingHeld(slot, initialised);
+  }
+}
+
+// Texts of the host record that fill their field without a terminator are
+// read within the field only.
+TEST_F(OpenCheckTest, UnterminatedColorSpaceIsRefusedWithoutMessage) {
+  AcqOpenParams params = module_->Class().defaults;
+  std::snprintf(params.device, sizeof params.device, "%s", kUsbCamera);
+  std::memset(params.color_space, 'G', sizeof params.color_space);
+  Hcpar none{};
+  none.par.l = -1;
+  none.type = LONG_PAR;
+  const int slot = NextSlot();
+  tbtest::StderrCapture capture;
+  Herror status = 0;
+  EXPECT_FALSE(module_->OpenRaw(params, &none, 1, &status));
+  ExpectMessageBox(capture.Finish(), "");
+  EXPECT_EQ(status, 5326);
+  ExpectNothingHeld(slot, true);
+}
+
 TEST_F(OpenCheckTest, GenericParametersMustBeStringsUnlessAbsent) {
   using halcon::Value;
   struct Case {
@@ -266,21 +320,21 @@ TEST_F(OpenCheckTest, RegionOutsideTheSensorOrWithoutImageGives5308) {
     int32_t width, height, row, col;
   };
   const std::vector<Case> failing = {
-      {kUsbWidth, 0, 0, 1},        // one column too far
-      {0, kUsbHeight, 1, 0},       // one row too far
-      {kUsbWidth + 4, 0, 0, 0},    // wider than the sensor
-      {0, 0, 0, 640},              // zero width left: 1280 - 2 x 640
-      {0, 0, 512, 0},              // zero height left
-      {0, 0, 0, 700},              // negative width left
-      {0, 0, 600, 0},              // negative height left
-      {-8, 0, 0, 0},               // negative width asked for
-      {0, -2, 0, 0},               // negative height asked for
-      {0, 0, 0, 2147483647},       // no overflow in the arithmetic
+      {kUsbWidth, 0, 0, 1},      // one column too far
+      {0, kUsbHeight, 1, 0},     // one row too far
+      {kUsbWidth + 4, 0, 0, 0},  // wider than the sensor
+      {0, 0, 0, 640},            // zero width left: 1280 - 2 x 640
+      {0, 0, 512, 0},            // zero height left
+      {0, 0, 0, 700},            // negative width left
+      {0, 0, 600, 0},            // negative height left
+      {-8, 0, 0, 0},             // negative width asked for
+      {0, -2, 0, 0},             // negative height asked for
+      {0, 0, 0, 2147483647},     // no overflow in the arithmetic
       {100, 100, 2147483647, 0},
   };
   for (const Case &c : failing) {
-    SCOPED_TRACE("w " + std::to_string(c.width) + " h " + std::to_string(c.height) + " row " +
-                 std::to_string(c.row) + " col " + std::to_string(c.col));
+    SCOPED_TRACE("w " + std::to_string(c.width) + " h " + std::to_string(c.height) + " row " + std::to_string(c.row) +
+                 " col " + std::to_string(c.col));
     tbtest::ClearSimCallLog();
     halcon::OpenOptions options = Options(kUsbCamera);
     options.image_width = c.width;

@@ -3,8 +3,8 @@
 // large for the allocator, and the slots handed out around opens.
 #include <algorithm>
 #include <cstdio>
-#include <optional>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,7 +18,9 @@ namespace {
 
 using OpenResourceTest = OpenTest;
 
-constexpr size_t FrameBufferBytes(size_t width, size_t height) { return width * height * 3 + 1024; }
+constexpr size_t FrameBufferBytes(size_t width, size_t height) {
+  return width * height * 3 + 1024;
+}
 
 std::vector<int32_t> LiveLines() {
   std::vector<int32_t> lines;
@@ -62,7 +64,7 @@ TEST_F(OpenResourceTest, SuccessfulOpenFillsTheSlotAndStartsTheStream) {
   std::vector<std::string> names;
   for (const std::string &entry : tbtest::SimCallLog()) names.push_back(entry.substr(0, entry.find('(')));
   EXPECT_EQ(names, (std::vector<std::string>{"CameraEnumerateDevice", "CameraInit", "CameraGetCapability",
-                                              "CameraGetImageResolution", "CameraSetIspOutFormat", "CameraPlay"}));
+                                             "CameraGetImageResolution", "CameraSetIspOutFormat", "CameraPlay"}));
   EXPECT_EQ(tbtest::SimCalls("CameraPlay("), std::vector<std::string>{"CameraPlay(" + h + ")"});
 }
 
@@ -145,10 +147,7 @@ TEST_F(OpenResourceTest, EachFailedAllocationReleasesEverything) {
   const std::vector<Case> cases = {
       {1, 1131, std::nullopt, 6001},  // the board
       {2, 1589, std::nullopt, 6001},  // the frame buffer
-      {1, 1131, 7001, 7001},
-      {2, 1589, 7002, 7002},
-      {1, 1131, 2, 6001},
-      {2, 1589, 2, 6001},
+      {1, 1131, 7001, 7001},         {2, 1589, 7002, 7002}, {1, 1131, 2, 6001}, {2, 1589, 2, 6001},
   };
   for (bool trace : {true, false}) {
     for (const Case &c : cases) {

@@ -11,7 +11,9 @@ namespace {
 
 using OpenSelectTest = OpenTest;
 
-std::string FieldText(const char *field, size_t size) { return std::string(field, strnlen(field, size)); }
+std::string FieldText(const char *field, size_t size) {
+  return std::string(field, strnlen(field, size));
+}
 
 TEST_F(OpenSelectTest, DefaultInAnyCaseOpensTheFirstCameraUnderItsDisplayName) {
   for (const char *device : {"default", "DEFAULT", "Default", "dEfAuLt"}) {
@@ -87,8 +89,8 @@ TEST_F(OpenSelectTest, DisplayNamesFollowTheConnectionText) {
   };
   std::string json = R"({"cameras": [)";
   for (size_t i = 0; i < cases.size(); ++i) {
-    json += std::string(i ? "," : "") + R"({"friendly_name": ")" + cases[i].friendly_name +
-            R"(", "connection": ")" + cases[i].connection + R"("})";
+    json += std::string(i ? "," : "") + R"({"friendly_name": ")" + cases[i].friendly_name + R"(", "connection": ")" +
+            cases[i].connection + R"("})";
   }
   json += "]}";
   LoadCameras(json);

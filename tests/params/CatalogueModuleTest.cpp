@@ -9,7 +9,7 @@
 namespace paramstest {
 namespace {
 
-class CatalogueThroughModule : public ParamsTest {
+class ParamsCatalogueThroughModule : public ParamsTest {
  protected:
   void ExpectAll(const std::vector<CatalogueCase> &cases) {
     for (const CatalogueCase &c : cases) {
@@ -28,18 +28,18 @@ class CatalogueThroughModule : public ParamsTest {
   }
 };
 
-TEST_F(CatalogueThroughModule, EveryAnswerWithACamera) {
+TEST_F(ParamsCatalogueThroughModule, EveryAnswerWithACamera) {
   ASSERT_NO_FATAL_FAILURE(OpenCamera());
   ExpectEveryTable();
 }
 
-TEST_F(CatalogueThroughModule, EveryAnswerWithoutACamera) {
+TEST_F(ParamsCatalogueThroughModule, EveryAnswerWithoutACamera) {
   ASSERT_NO_FATAL_FAILURE(OpenCamera());
   DropCamera();
   ExpectEveryTable();
 }
 
-TEST_F(CatalogueThroughModule, UnansweredQueries) {
+TEST_F(ParamsCatalogueThroughModule, UnansweredQueries) {
   ASSERT_NO_FATAL_FAILURE(OpenCamera());
   for (const char *query : kUnansweredQueries) {
     if (std::strcmp(query, "shutter") == 0) continue;  // a parameter of its own
@@ -50,7 +50,7 @@ TEST_F(CatalogueThroughModule, UnansweredQueries) {
   }
 }
 
-TEST_F(CatalogueThroughModule, EdgeQueries) {
+TEST_F(ParamsCatalogueThroughModule, EdgeQueries) {
   ASSERT_NO_FATAL_FAILURE(OpenCamera());
   EXPECT_EQ(Get("camera_play").status, tb::kErrUnknownParam);
   EXPECT_EQ(Get("camera_play_values").records, std::vector<std::string>{"i:1"});
@@ -60,6 +60,48 @@ TEST_F(CatalogueThroughModule, EdgeQueries) {
   EXPECT_EQ(Get("gain_range").records, Normalise({"r:1.0", "r:15.0", "r:0.1", "r:1.0"}));
   EXPECT_EQ(Get("red_gain_range").records, Normalise({"r:0.1", "r:4.0", "r:0.1", "r:1.0"}));
   EXPECT_EQ(Get("noise_reduction_3d_values").count, 8);
+}
+
+}  // namespace
+}  // namespace paramstest
+
+namespace paramstest {
+namespace {
+
+// A host record that never went through the open request has no slot: the
+// catalogue is still answered, everything else is refused without a crash.
+TEST_F(ParamsCatalogueThroughModule, RecordWithoutSlot) {
+  AcqInstance record{};
+  record.fgclass = &module_->Class();
+  Hcpar values[8] = {};
+  int32_t count = 0;
+  AcqClass &entries = module_->Class();
+  EXPECT_EQ(entries.GetParam(module_->Proc(), &record, "rotate_values", values, &count), tb::kOk);
+  EXPECT_EQ(count, 4);
+  EXPECT_EQ(entries.GetParam(module_->Proc(), &record, "shutter", values, &count), tb::kErrNoDevice);
+  EXPECT_EQ(entries.GetParam(module_->Proc(), nullptr, "gain_range", values, &count), tb::kOk);
+  EXPECT_EQ(entries.GetParam(module_->Proc(), &record, nullptr, values, &count), tb::kErrUnknownParam);
+  EXPECT_EQ(entries.GetParam(module_->Proc(), &record, "shutter", nullptr, &count), tb::kErrUnknownParam);
+  Hcpar value{};
+  value.par.l = 500;
+  value.type = LONG_PAR;
+  EXPECT_EQ(entries.SetParam(module_->Proc(), &record, "grab_timeout", &value), tb::kErrNoDevice);
+  EXPECT_EQ(entries.SetParam(module_->Proc(), &record, "no_such", &value), tb::kErrUnknownParam);
+  EXPECT_EQ(entries.SetParam(module_->Proc(), nullptr, "shutter", &value), tb::kErrNoDevice);
+  // A missing value is one without a type.
+  EXPECT_EQ(entries.SetParam(module_->Proc(), &record, "grab_timeout", nullptr), tb::kErrWrongType);
+  const char *text = nullptr;
+  EXPECT_EQ(entries.Info(module_->Proc(), 2, nullptr, nullptr, nullptr), tb::kErrUnknownParam);
+  Hcpar *list = nullptr;
+  EXPECT_EQ(entries.Info(module_->Proc(), 2, &text, &list, &count), tb::kOk);
+}
+
+TEST_F(ParamsCatalogueThroughModule, MissingValueOnAnOpenHandle) {
+  ASSERT_NO_FATAL_FAILURE(OpenCamera());
+  EXPECT_EQ(handle_->SetParamRaw("camera_play", nullptr), tb::kOk);  // reads no value
+  EXPECT_EQ(Slot().bGrabStarted, 1);
+  EXPECT_EQ(handle_->SetParamRaw("shutter", nullptr), tb::kErrWrongType);
+  EXPECT_EQ(handle_->SetParamRaw("rotate", nullptr), tb::kErrWrongType);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
-class GetParamTest : public ParamsTest {};
+class ParamsGetTest : public ParamsTest {};
 
 struct GetCase {
   const char *name;
@@ -21,7 +21,7 @@ struct GetCase {
 };
 
 // Camera state set straight in the simulator, then read through the module.
-TEST_F(GetParamTest, EveryRowReadsTheCamera) {
+TEST_F(ParamsGetTest, EveryRowReadsTheCamera) {
   ASSERT_NO_FATAL_FAILURE(OpenCamera());
   const TbCameraHandle h = camera_;
   ASSERT_EQ(CameraSetExposureTime(h, 12345.0), 0);
@@ -116,7 +116,7 @@ TEST_F(GetParamTest, EveryRowReadsTheCamera) {
   }
 }
 
-TEST_F(GetParamTest, RegionRowsRefreshTheResolutionRecord) {
+TEST_F(ParamsGetTest, RegionRowsRefreshTheResolutionRecord) {
   ASSERT_NO_FATAL_FAILURE(OpenCamera());
   TbImageResolution custom{};
   CameraGetImageResolution(camera_, &custom);
@@ -152,7 +152,7 @@ TEST_F(GetParamTest, RegionRowsRefreshTheResolutionRecord) {
   }
 }
 
-TEST_F(GetParamTest, ResolutionModeRule) {
+TEST_F(ParamsGetTest, ResolutionModeRule) {
   ASSERT_NO_FATAL_FAILURE(OpenCamera());
   struct Case {
     uint32_t sum, average, skip, resample;
@@ -173,16 +173,17 @@ TEST_F(GetParamTest, ResolutionModeRule) {
     ASSERT_EQ(CameraSetImageResolution(camera_, &r), 0);
     TbImageResolution stored{};
     CameraGetImageResolution(camera_, &stored);
-    if (stored.uBinSumMode != c.sum || stored.uResampleMask != c.resample || stored.uSkipMode != c.skip ||
-        stored.uBinAverageMode != c.average)
-      continue;  // a mode this camera does not take
+    ASSERT_EQ(
+        std::vector<uint32_t>({stored.uBinSumMode, stored.uBinAverageMode, stored.uSkipMode, stored.uResampleMask}),
+        std::vector<uint32_t>({c.sum, c.average, c.skip, c.resample}))
+        << "the camera keeps the modes";
     EXPECT_EQ(Get1("resolution_mod"), c.answer);
   }
 }
 
 // The simulated cameras have no software zoom; with the refresh refused, the
 // slot's own record (with a zoom) is what the answer comes from.
-TEST_F(GetParamTest, SoftwareZoomCountsOnlyWithBothSizes) {
+TEST_F(ParamsGetTest, SoftwareZoomCountsOnlyWithBothSizes) {
   ASSERT_NO_FATAL_FAILURE(OpenCamera());
   ASSERT_EQ(TbSimFailOperation("CameraGetImageResolution", -7), 0);
   TbImageResolution &r = Slot().tResolution;
@@ -205,7 +206,7 @@ TEST_F(GetParamTest, SoftwareZoomCountsOnlyWithBothSizes) {
   ASSERT_EQ(TbSimFailOperation("CameraGetImageResolution", 0), 0);
 }
 
-TEST_F(GetParamTest, AntiFlickAndNoiseReductionEdges) {
+TEST_F(ParamsGetTest, AntiFlickAndNoiseReductionEdges) {
   ASSERT_NO_FATAL_FAILURE(OpenCamera());
   ASSERT_EQ(CameraSetAntiFlick(camera_, 0), 0);
   ASSERT_EQ(CameraSetLightFrequency(camera_, 1), 0);
@@ -229,7 +230,7 @@ TEST_F(GetParamTest, AntiFlickAndNoiseReductionEdges) {
 }
 
 // A failing SDK call leaves the answer at 0, not at stale memory.
-TEST_F(GetParamTest, RefusedCallsAnswerZero) {
+TEST_F(ParamsGetTest, RefusedCallsAnswerZero) {
   ASSERT_NO_FATAL_FAILURE(OpenCamera());
   ASSERT_EQ(CameraSetContrast(camera_, 150), 0);
   ASSERT_EQ(CameraSetExtTrigJitterTime(camera_, 99), 0);
@@ -256,7 +257,7 @@ TEST_F(GetParamTest, RefusedCallsAnswerZero) {
   }
 }
 
-TEST_F(GetParamTest, WithoutCameraEveryRowAnswersItsDefault) {
+TEST_F(ParamsGetTest, WithoutCameraEveryRowAnswersItsDefault) {
   ASSERT_NO_FATAL_FAILURE(OpenCamera());
   Slot().llGrabTimeout = 1234;
   Slot().iGPOState[3] = 1;
@@ -324,7 +325,7 @@ TEST_F(GetParamTest, WithoutCameraEveryRowAnswersItsDefault) {
   EXPECT_EQ(std::memcmp(&before, &Slot(), sizeof(InstanceData)), 0);
 }
 
-TEST_F(GetParamTest, MonochromeSensorAnswersColourDefaultsWithoutCalls) {
+TEST_F(ParamsGetTest, MonochromeSensorAnswersColourDefaultsWithoutCalls) {
   ASSERT_EQ(TbSimLoadConfigText(kMonoCameraConfig), 0) << TbSimLastError();
   ASSERT_NO_FATAL_FAILURE(OpenCamera());
   ASSERT_NE(Slot().tCapability.bMonoSensor, 0);
@@ -345,7 +346,7 @@ TEST_F(GetParamTest, MonochromeSensorAnswersColourDefaultsWithoutCalls) {
   }
 }
 
-TEST_F(GetParamTest, ColourSpaceFollowsTheChannelCount) {
+TEST_F(ParamsGetTest, ColourSpaceFollowsTheChannelCount) {
   ASSERT_NO_FATAL_FAILURE(OpenCamera());
   const struct {
     int32_t channels;
@@ -359,7 +360,7 @@ TEST_F(GetParamTest, ColourSpaceFollowsTheChannelCount) {
   Record().num_channels = 1;
 }
 
-TEST_F(GetParamTest, SignAndZeroExtension) {
+TEST_F(ParamsGetTest, SignAndZeroExtension) {
   ASSERT_NO_FATAL_FAILURE(OpenCamera());
   ASSERT_EQ(CameraSetStrobeDelayTime(camera_, 0xFFFFFFFFu), 0);
   Slot().iGPOState[0] = INT32_MIN;
@@ -369,7 +370,7 @@ TEST_F(GetParamTest, SignAndZeroExtension) {
   EXPECT_EQ(Get1("PWMOut1Duty"), "i:2147483648");
 }
 
-TEST_F(GetParamTest, NoiseCountAboveEightAnswersEight) {
+TEST_F(ParamsGetTest, NoiseCountAboveEightAnswersEight) {
   ASSERT_NO_FATAL_FAILURE(OpenCamera());
   if (CameraSetDenoise3DParams(camera_, 1, 12, nullptr) != 0) GTEST_SKIP() << "the simulated camera refuses 12 frames";
   int32_t enable = 0, count = 0;
@@ -379,7 +380,7 @@ TEST_F(GetParamTest, NoiseCountAboveEightAnswersEight) {
 }
 
 // Exposure times are read as doubles and answered truncated toward zero.
-TEST_F(GetParamTest, ShutterTruncatesTheCamerasExposure) {
+TEST_F(ParamsGetTest, ShutterTruncatesTheCamerasExposure) {
   ASSERT_EQ(TbSimLoadConfigText(R"({"cameras": [{"friendly_name": "Fine", "exposure": {"min": 0.25, "step": 0.25}}]})"),
             0)
       << TbSimLastError();
@@ -391,7 +392,7 @@ TEST_F(GetParamTest, ShutterTruncatesTheCamerasExposure) {
   }
 }
 
-TEST_F(GetParamTest, NamesIgnoreCaseAndTextsStayValid) {
+TEST_F(ParamsGetTest, NamesIgnoreCaseAndTextsStayValid) {
   ASSERT_NO_FATAL_FAILURE(OpenCamera());
   Slot().llGrabTimeout = 4321;
   EXPECT_EQ(Get1("GRAB_TIMEOUT"), "i:4321");
@@ -408,7 +409,7 @@ TEST_F(GetParamTest, NamesIgnoreCaseAndTextsStayValid) {
   EXPECT_STREQ(text, "disable");
 }
 
-TEST_F(GetParamTest, WriteOnlyAndHostNamesAreNotReadable) {
+TEST_F(ParamsGetTest, WriteOnlyAndHostNamesAreNotReadable) {
   ASSERT_NO_FATAL_FAILURE(OpenCamera());
   for (const char *name : {"camera_play", "camera_pause", "show_camera_settings", "software_trig", "bits_per_channel",
                            "start_row", "image_width", "no_such", "", "shutter_RANGE"}) {

@@ -53,9 +53,9 @@ const char *const kCamerasAvailable2[] = {"Cameras available:2",
                                           // 可用的相機個數:2
                                           "\xA5\x69\xA5\xCE\xAA\xBA\xAC\xDB\xBE\xF7\xAD\xD3\xBC\xC6:2"};
 
-class InfoTest : public tbtest::ModuleTest {};
+class ParamsInfoTest : public tbtest::ModuleTest {};
 
-TEST_F(InfoTest, EveryQueryCode) {
+TEST_F(ParamsInfoTest, EveryQueryCode) {
   struct Case {
     int32_t query;
     std::string text;
@@ -102,7 +102,7 @@ TEST_F(InfoTest, EveryQueryCode) {
 }
 
 // Strings of the lists are the module's own texts, the same on every call.
-TEST_F(InfoTest, ListValuesPointAtConstantTexts) {
+TEST_F(ParamsInfoTest, ListValuesPointAtConstantTexts) {
   const char *text = nullptr;
   Hcpar *first = nullptr, *second = nullptr;
   int32_t count = 0;
@@ -115,7 +115,7 @@ TEST_F(InfoTest, ListValuesPointAtConstantTexts) {
   module_->ReleaseInfoValues(second);
 }
 
-TEST_F(InfoTest, DefaultsComeFromTheHostsService) {
+TEST_F(ParamsInfoTest, DefaultsComeFromTheHostsService) {
   halcon::SetSpySwitch(true);
   std::string text;
   std::vector<halcon::Value> values;
@@ -131,7 +131,7 @@ TEST_F(InfoTest, DefaultsComeFromTheHostsService) {
 }
 
 // With memory tracing on, each value array is allocated at its own line.
-TEST_F(InfoTest, ValueArraysAreAllocatedAtTheirLines) {
+TEST_F(ParamsInfoTest, ValueArraysAreAllocatedAtTheirLines) {
   const struct {
     int32_t query;
     int32_t line;
@@ -156,7 +156,7 @@ TEST_F(InfoTest, ValueArraysAreAllocatedAtTheirLines) {
   halcon::SetTraceMemory(false);
 }
 
-TEST_F(InfoTest, AllocationFailureReturnsTheErrorRulesResultAfterTheText) {
+TEST_F(ParamsInfoTest, AllocationFailureReturnsTheErrorRulesResultAfterTheText) {
   for (const int32_t query : {4, 5, 6, 9, 10, 11, 12, 13, 14}) {
     SCOPED_TRACE(query);
     halcon::ResetHostState();
@@ -198,7 +198,7 @@ std::vector<std::string> EnumeratedDisplayNames() {
   return names;
 }
 
-TEST_F(InfoTest, CameraListHoldsEveryDisplayNameInOrder) {
+TEST_F(ParamsInfoTest, CameraListHoldsEveryDisplayNameInOrder) {
   const std::vector<std::string> expected = EnumeratedDisplayNames();
   ASSERT_EQ(expected.size(), 2u);
   EXPECT_EQ(expected[1], "s:TB-G500M@ETH192.168.1.100");
@@ -208,7 +208,7 @@ TEST_F(InfoTest, CameraListHoldsEveryDisplayNameInOrder) {
   EXPECT_EQ(answer.values, expected);
 }
 
-TEST_F(InfoTest, CameraListWithoutCameras) {
+TEST_F(ParamsInfoTest, CameraListWithoutCameras) {
   ASSERT_EQ(TbSimLoadConfigText(R"({"cameras": []})"), 0) << TbSimLastError();
   InfoAnswer answer = Ask(*module_, 12);
   EXPECT_EQ(answer.status, tb::kOk);
@@ -228,7 +228,7 @@ TEST_F(InfoTest, CameraListWithoutCameras) {
 }
 
 // Long names stay whole, and every camera of a long list is named.
-TEST_F(InfoTest, CameraListOfManyCamerasWithLongNames) {
+TEST_F(ParamsInfoTest, CameraListOfManyCamerasWithLongNames) {
   const std::string friendly(63, 'F');
   const std::string connection = "NET-1000M-10.0.0.1@" + std::string(44, '9');  // 63 characters
   const std::string config = R"({"cameras": [{"friendly_name": ")" + friendly + R"(", "connection": ")" + connection +
@@ -249,7 +249,7 @@ TEST_F(InfoTest, CameraListOfManyCamerasWithLongNames) {
   EXPECT_TRUE(handle) << status;
 }
 
-TEST_F(InfoTest, TextsInEveryLanguage) {
+TEST_F(ParamsInfoTest, TextsInEveryLanguage) {
   const struct {
     std::optional<std::string> setting;
     int language;

@@ -7,7 +7,7 @@
 namespace paramstest {
 namespace {
 
-class RoundTripTest : public ParamsTest {};
+class ParamsRoundTripTest : public ParamsTest {};
 
 struct RoundTrip {
   const char *name;
@@ -15,7 +15,7 @@ struct RoundTrip {
   std::string read;  // rendered answer of the get entry
 };
 
-TEST_F(RoundTripTest, EveryWritableCameraParameterReadsBack) {
+TEST_F(ParamsRoundTripTest, EveryWritableCameraParameterReadsBack) {
   ASSERT_NO_FATAL_FAILURE(OpenCamera());
   const double step = static_cast<double>(Slot().tCapability.fAnalogGainStep);
   // A gain that is a whole number of steps reads back as itself.
@@ -83,7 +83,7 @@ TEST_F(RoundTripTest, EveryWritableCameraParameterReadsBack) {
   }
 }
 
-TEST_F(RoundTripTest, RegionAndResolution) {
+TEST_F(ParamsRoundTripTest, RegionAndResolution) {
   ASSERT_NO_FATAL_FAILURE(OpenCamera());
   ASSERT_EQ(Set("resolution_mod", Value::Str("Normal")), tb::kOk);
   ASSERT_EQ(Set("offsetX", Value::Int(16)), tb::kOk);
@@ -104,7 +104,7 @@ TEST_F(RoundTripTest, RegionAndResolution) {
   EXPECT_EQ(Get1("resolution"), "i:0");
 }
 
-TEST_F(RoundTripTest, GpiReadsTheInputLines) {
+TEST_F(ParamsRoundTripTest, GpiReadsTheInputLines) {
   ASSERT_NO_FATAL_FAILURE(OpenCamera());
   ASSERT_EQ(TbSimSetInputLine(CameraIndex(), 0, 1), 0);
   ASSERT_EQ(TbSimSetInputLine(CameraIndex(), 1, 1), 0);

@@ -25,7 +25,7 @@ std::string Describe(const SetCase &c) {
   return std::string(c.name) + " = " + c.value.ToString();
 }
 
-class SetParamTest : public ParamsTest {
+class ParamsSetTest : public ParamsTest {
  protected:
   void RunCases(const std::vector<SetCase> &cases) {
     for (const SetCase &c : cases) {
@@ -38,7 +38,7 @@ class SetParamTest : public ParamsTest {
 };
 
 // Rows whose SDK calls do not depend on the camera's state.
-TEST_F(SetParamTest, EveryRowCallsItsSdkOperation) {
+TEST_F(ParamsSetTest, EveryRowCallsItsSdkOperation) {
   ASSERT_NO_FATAL_FAILURE(OpenCamera());
   RunCases({
       {"camera_play", Value::Int(1), tb::kOk, {"CameraPlay({h})"}},
@@ -112,7 +112,7 @@ TEST_F(SetParamTest, EveryRowCallsItsSdkOperation) {
 
 // Integer rows take their low 32 bits, and a real truncated toward zero; real
 // rows take an integer as it is.
-TEST_F(SetParamTest, NumbersAreReadByTheirTag) {
+TEST_F(ParamsSetTest, NumbersAreReadByTheirTag) {
   ASSERT_NO_FATAL_FAILURE(OpenCamera());
   RunCases({
       {"contrast", Value::Real(150.9), tb::kOk, {"CameraSetContrast({h},150)"}},
@@ -136,7 +136,7 @@ TEST_F(SetParamTest, NumbersAreReadByTheirTag) {
 
 // Rows that insist on a tag refuse any other, with or without a camera, and
 // change nothing.
-TEST_F(SetParamTest, WrongTagIsRefusedBeforeTheCameraTest) {
+TEST_F(ParamsSetTest, WrongTagIsRefusedBeforeTheCameraTest) {
   ASSERT_NO_FATAL_FAILURE(OpenCamera());
   const std::vector<SetCase> cases = {
       {"grab_timeout", Value::Real(500.0), tb::kErrWrongType, {}},
@@ -167,7 +167,7 @@ TEST_F(SetParamTest, WrongTagIsRefusedBeforeTheCameraTest) {
   EXPECT_EQ(Record().open.bits_per_channel, bits);
 }
 
-TEST_F(SetParamTest, TextsOutsideTheAcceptedOnesAreNotSupported) {
+TEST_F(ParamsSetTest, TextsOutsideTheAcceptedOnesAreNotSupported) {
   ASSERT_NO_FATAL_FAILURE(OpenCamera());
   RunCases({
       {"horizontal_mirror_enable", Value::Str("maybe"), tb::kErrValueNotSupported, {}},
@@ -195,7 +195,7 @@ TEST_F(SetParamTest, TextsOutsideTheAcceptedOnesAreNotSupported) {
   EXPECT_STREQ(Record().open.color_space, "Gray");
 }
 
-TEST_F(SetParamTest, NullTextIsNotSupported) {
+TEST_F(ParamsSetTest, NullTextIsNotSupported) {
   ASSERT_NO_FATAL_FAILURE(OpenCamera());
   for (const char *name : {"rotate", "color_space", "resolution_mod", "In0Mod", "strobe_mode"}) {
     SCOPED_TRACE(name);
@@ -207,7 +207,7 @@ TEST_F(SetParamTest, NullTextIsNotSupported) {
   EXPECT_TRUE(Calls().empty());
 }
 
-TEST_F(SetParamTest, UnknownNamesAndReadOnlyNames) {
+TEST_F(ParamsSetTest, UnknownNamesAndReadOnlyNames) {
   ASSERT_NO_FATAL_FAILURE(OpenCamera());
   for (const char *name : {"GPI0", "GPI1", "gpi0", "no_such_parameter", "", "shutter ", "shutter_range",
                            "camera_play_values", "resolution_index", "PWMOut2Cycle", "GPO4"}) {
@@ -220,7 +220,7 @@ TEST_F(SetParamTest, UnknownNamesAndReadOnlyNames) {
   EXPECT_TRUE(Calls().empty());
 }
 
-TEST_F(SetParamTest, NamesIgnoreCase) {
+TEST_F(ParamsSetTest, NamesIgnoreCase) {
   ASSERT_NO_FATAL_FAILURE(OpenCamera());
   RunCases({
       {"SHUTTER", Value::Int(100), tb::kOk, {"CameraSetExposureTime({h},100)"}},
@@ -234,7 +234,7 @@ TEST_F(SetParamTest, NamesIgnoreCase) {
 }
 
 // Without a camera every camera row returns 2, calls nothing and changes nothing.
-TEST_F(SetParamTest, WithoutCameraCameraRowsDoNothing) {
+TEST_F(ParamsSetTest, WithoutCameraCameraRowsDoNothing) {
   ASSERT_NO_FATAL_FAILURE(OpenCamera());
   DropCamera();
   const InstanceData before = Slot();
@@ -289,7 +289,7 @@ TEST_F(SetParamTest, WithoutCameraCameraRowsDoNothing) {
 }
 
 // Play and pause flags, PWM and GPO stores and the host's parameters work without a camera.
-TEST_F(SetParamTest, WithoutCameraStoresStillHappen) {
+TEST_F(ParamsSetTest, WithoutCameraStoresStillHappen) {
   ASSERT_NO_FATAL_FAILURE(OpenCamera());
   DropCamera();
   Record().open.image_height = 100;
@@ -319,7 +319,7 @@ TEST_F(SetParamTest, WithoutCameraStoresStillHappen) {
   EXPECT_EQ(Calls(), (std::vector<std::string>{"CameraSetOutPutPWM({h},0,2000,30)"}));
 }
 
-TEST_F(SetParamTest, PlayAndPauseFlagsWithCamera) {
+TEST_F(ParamsSetTest, PlayAndPauseFlagsWithCamera) {
   ASSERT_NO_FATAL_FAILURE(OpenCamera());
   EXPECT_EQ(Slot().bGrabStarted, 0);
   EXPECT_EQ(Set("camera_play", Value::Str("anything")), tb::kOk);
@@ -328,7 +328,7 @@ TEST_F(SetParamTest, PlayAndPauseFlagsWithCamera) {
   EXPECT_EQ(Slot().bGrabStarted, 0);
 }
 
-TEST_F(SetParamTest, PwmPairsSendTheStoredOtherMember) {
+TEST_F(ParamsSetTest, PwmPairsSendTheStoredOtherMember) {
   ASSERT_NO_FATAL_FAILURE(OpenCamera());
   RunCases({
       {"PWMOut0Cycle", Value::Int(2000), tb::kOk, {"CameraSetOutPutPWM({h},0,2000,50)"}},
@@ -341,7 +341,7 @@ TEST_F(SetParamTest, PwmPairsSendTheStoredOtherMember) {
   EXPECT_EQ(Slot().iPWMOut0Duty, 30);
 }
 
-TEST_F(SetParamTest, IoModeNamesAreKeptAsSpelled) {
+TEST_F(ParamsSetTest, IoModeNamesAreKeptAsSpelled) {
   ASSERT_NO_FATAL_FAILURE(OpenCamera());
   EXPECT_EQ(Set("In0Mod", Value::Str("gpinput")), tb::kOk);
   EXPECT_EQ(Set("Out0Mod", Value::Str("PwmOutput")), tb::kOk);
@@ -353,7 +353,7 @@ TEST_F(SetParamTest, IoModeNamesAreKeptAsSpelled) {
   EXPECT_EQ(Get1("Out1Mod"), "s:STROBEOUTPUT");
 }
 
-TEST_F(SetParamTest, SettingsWindowTitle) {
+TEST_F(ParamsSetTest, SettingsWindowTitle) {
   ASSERT_NO_FATAL_FAILURE(OpenCamera());
   EXPECT_EQ(Set("show_camera_settings", Value::Int(1)), tb::kOk);
   const std::string device = Record().open.device;
@@ -375,7 +375,7 @@ TEST_F(SetParamTest, SettingsWindowTitle) {
 
 // ----------------------------------------------------------- colour, gain
 
-TEST_F(SetParamTest, ChannelGainsReplaceOneCodeOfThree) {
+TEST_F(ParamsSetTest, ChannelGainsReplaceOneCodeOfThree) {
   ASSERT_NO_FATAL_FAILURE(OpenCamera());
   ASSERT_EQ(CameraSetGain(camera_, 100, 110, 120), 0);
   tbtest::ClearSimCallLog();
@@ -386,7 +386,7 @@ TEST_F(SetParamTest, ChannelGainsReplaceOneCodeOfThree) {
   });
 }
 
-TEST_F(SetParamTest, AnalogGainIsTheValueOverTheGainStep) {
+TEST_F(ParamsSetTest, AnalogGainIsTheValueOverTheGainStep) {
   ASSERT_NO_FATAL_FAILURE(OpenCamera());
   const float step = Slot().tCapability.fAnalogGainStep;
   ASSERT_GT(step, 0.0f);
@@ -405,7 +405,7 @@ TEST_F(SetParamTest, AnalogGainIsTheValueOverTheGainStep) {
   Slot().tCapability.fAnalogGainStep = step;
 }
 
-TEST_F(SetParamTest, ColourRowsOnAMonochromeSensorDoNothing) {
+TEST_F(ParamsSetTest, ColourRowsOnAMonochromeSensorDoNothing) {
   ASSERT_NO_FATAL_FAILURE(OpenCamera());
   Slot().tCapability.bMonoSensor = 1;
   RunCases({
@@ -424,7 +424,7 @@ TEST_F(SetParamTest, ColourRowsOnAMonochromeSensorDoNothing) {
 }
 
 // The output format follows colour space and bits per channel.
-TEST_F(SetParamTest, ColourSpaceAndBitsSelectTheOutputFormat) {
+TEST_F(ParamsSetTest, ColourSpaceAndBitsSelectTheOutputFormat) {
   ASSERT_NO_FATAL_FAILURE(OpenCamera());
   const std::string mono8 = "CameraSetIspOutFormat({h},17301505)";
   const std::string mono16 = "CameraSetIspOutFormat({h},17825799)";
@@ -448,7 +448,7 @@ TEST_F(SetParamTest, ColourSpaceAndBitsSelectTheOutputFormat) {
   EXPECT_STREQ(Record().open.color_space, "Gray");
 }
 
-TEST_F(SetParamTest, BitsPerChannelAcceptedValues) {
+TEST_F(ParamsSetTest, BitsPerChannelAcceptedValues) {
   ASSERT_NO_FATAL_FAILURE(OpenCamera());
   for (const int64_t bits : {8, 10, 12, 14, 16}) {
     SCOPED_TRACE(bits);
@@ -464,7 +464,7 @@ TEST_F(SetParamTest, BitsPerChannelAcceptedValues) {
 
 // ------------------------------------------------------ region, resolution
 
-TEST_F(SetParamTest, ResolutionPresetAndCustomRegion) {
+TEST_F(ParamsSetTest, ResolutionPresetAndCustomRegion) {
   ASSERT_NO_FATAL_FAILURE(OpenCamera());
   EXPECT_EQ(Set("resolution", Value::Int(3)), tb::kOk);
   TbImageResolution preset{};
@@ -486,7 +486,7 @@ TEST_F(SetParamTest, ResolutionPresetAndCustomRegion) {
   EXPECT_EQ(Calls().at(0).rfind("CameraSetImageResolution({h},{255,0,0,0,0,0,0,0,0,0,0,0,0})", 0), 0u);
 }
 
-TEST_F(SetParamTest, RegionMembersAreSentAsACustomRegion) {
+TEST_F(ParamsSetTest, RegionMembersAreSentAsACustomRegion) {
   ASSERT_NO_FATAL_FAILURE(OpenCamera());
   struct Case {
     const char *name;
@@ -524,7 +524,7 @@ TEST_F(SetParamTest, RegionMembersAreSentAsACustomRegion) {
   }
 }
 
-TEST_F(SetParamTest, WidthUnderBinningKeepsTheRuleForBothSizes) {
+TEST_F(ParamsSetTest, WidthUnderBinningKeepsTheRuleForBothSizes) {
   ASSERT_NO_FATAL_FAILURE(OpenCamera());
   TbImageResolution &r = Slot().tResolution;
   r.uBinSumMode = 1;
@@ -549,7 +549,7 @@ TEST_F(SetParamTest, WidthUnderBinningKeepsTheRuleForBothSizes) {
 
 // ------------------------------------------------------- host image part
 
-TEST_F(SetParamTest, HostImagePartLimits) {
+TEST_F(ParamsSetTest, HostImagePartLimits) {
   ASSERT_NO_FATAL_FAILURE(OpenCamera());
   AcqOpenParams &open = Record().open;
   open.horizontal_resolution = 1280;

@@ -67,9 +67,9 @@ TEST_F(EnumerationTest, ConfigFileNamedByTheEnvironmentReplacesTheBuiltInSet) {
     {"friendly_name": "Line-B", "serial": "S-2", "connection": "NET-1000M-10.0.0.2@10.0.0.1"}
   ]
 })");
-  setenv("TBCAMSIM_CONFIG", path.c_str(), 1);
+  SetEnv("TBCAMSIM_CONFIG", path.c_str());
   ASSERT_EQ(TbSimReset(), 0) << TbSimLastError();
-  unsetenv("TBCAMSIM_CONFIG");
+  SetEnv("TBCAMSIM_CONFIG", nullptr);
   const std::vector<TbDeviceInfo> list = Enumerate();
   ASSERT_EQ(list.size(), 2u);
   EXPECT_STREQ(list[0].acFriendlyName, "Line-A");
@@ -148,9 +148,9 @@ TEST_F(EnumerationTest, MalformedConfigNamesLineAndFieldAndLeavesNoCameras) {
 
 TEST_F(EnumerationTest, MalformedFileNamedByTheEnvironmentGivesOneErrorAndNoCameras) {
   const std::string path = WriteTempFile("bad.json", "{\"cameras\": [\n  {\"friendly_name\": 5}]}");
-  setenv("TBCAMSIM_CONFIG", path.c_str(), 1);
+  SetEnv("TBCAMSIM_CONFIG", path.c_str());
   EXPECT_NE(TbSimReset(), 0);
-  unsetenv("TBCAMSIM_CONFIG");
+  SetEnv("TBCAMSIM_CONFIG", nullptr);
   const std::string error = TbSimLastError();
   EXPECT_NE(error.find(path), std::string::npos) << error;
   EXPECT_NE(error.find("line 2: field \"cameras[0].friendly_name\""), std::string::npos) << error;

@@ -130,6 +130,8 @@ const ProcessCase kCases[] = {
      }},
 };
 
+void PrintTo(const ProcessCase &c, std::ostream *os) { *os << c.name; }
+
 class ProcessingTest : public SimTest, public ::testing::WithParamInterface<ProcessCase> {};
 
 TEST_P(ProcessingTest, OutputMatchesTheReferenceByteForByte) {

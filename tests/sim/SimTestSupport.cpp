@@ -10,8 +10,19 @@
 
 namespace simtest {
 
+void SetEnv(const char *name, const char *value) {
+#if defined(_WIN32)
+  _putenv_s(name, value ? value : "");
+#else
+  if (value)
+    setenv(name, value, 1);
+  else
+    unsetenv(name);
+#endif
+}
+
 void SimTest::SetUp() {
-  unsetenv("TBCAMSIM_CONFIG");
+  SetEnv("TBCAMSIM_CONFIG", nullptr);
   ASSERT_EQ(TbSimReset(), 0) << TbSimLastError();
 }
 
@@ -159,7 +170,7 @@ std::vector<uint8_t> Reference::Render(int32_t *width, int32_t *height) const {
   for (int i = 0; i < 4; ++i) {
     const uint8_t byte = static_cast<uint8_t>(frame_number >> (8 * i));
     for (int b = 0; b < bpp; ++b)
-      out[static_cast<size_t>(i) * bpp + b] = out_format == kTbPixelMono16 ? byte : byte;
+      out[static_cast<size_t>(i) * bpp + b] = byte;  // Mono16: byte x 257
   }
   *width = ow;
   *height = oh;

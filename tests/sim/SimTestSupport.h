@@ -12,13 +12,6 @@
 #include "TbSimControl.h"
 #include "sdk/TbSdkOperations.h"
 
-#if defined(_WIN32)
-#include <cstdlib>
-// The C runtime of Windows has no setenv/unsetenv; an empty value removes a variable.
-inline int setenv(const char *name, const char *value, int /*overwrite*/) { return _putenv_s(name, value); }
-inline int unsetenv(const char *name) { return _putenv_s(name, ""); }
-#endif
-
 // The exported operations, declared from the operation list.
 #define TBSIM_TEST_DECLARE(name, params, args) extern "C" TbStatus name params;
 TB_SDK_OPERATIONS(TBSIM_TEST_DECLARE)
@@ -54,6 +47,9 @@ class SimTest : public ::testing::Test {
 };
 
 std::vector<std::string> CallLog();
+
+// Sets (or with null, removes) an environment variable.
+void SetEnv(const char *name, const char *value);
 
 // Writes a configuration file into a new temporary directory; returns its path.
 std::string WriteTempFile(const std::string &name, const std::string &text);

@@ -1,6 +1,7 @@
 #include "tbacq/Grabber.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <ostream>
@@ -20,6 +21,30 @@ constexpr uint64_t kTimeoutsInARow = 3;
 constexpr double kNoMaxDelay = -1.0;  // the asynchronous entries' "no limit"
 
 using Clock = std::chrono::steady_clock;
+
+// Ctrl-C during a run ends it after the grab in progress, so that the summary
+// is printed and no frame file is left half-written; a second Ctrl-C ends the
+// tool at once.
+volatile std::sig_atomic_t g_stop_requested = 0;
+
+extern "C" void OnInterrupt(int) {
+  g_stop_requested = 1;
+  std::signal(SIGINT, SIG_DFL);
+}
+
+class InterruptGuard {
+ public:
+  InterruptGuard() {
+    g_stop_requested = 0;
+    previous_ = std::signal(SIGINT, OnInterrupt);
+  }
+  ~InterruptGuard() { std::signal(SIGINT, previous_ == SIG_ERR ? SIG_DFL : previous_); }
+  InterruptGuard(const InterruptGuard &) = delete;
+  InterruptGuard &operator=(const InterruptGuard &) = delete;
+
+ private:
+  void (*previous_)(int) = SIG_DFL;
+};
 
 double Milliseconds(Clock::duration duration) { return std::chrono::duration<double, std::milli>(duration).count(); }
 
@@ -52,6 +77,7 @@ GrabSummary RunGrab(Session &session, halcon::Handle &handle, const GrabPlan &pl
   }
 
   GrabSummary summary;
+  const InterruptGuard interrupt_guard;
   Progress progress(plan.count, plan.progress_terminal.value_or(platform::IsTerminal(stderr)));
   double total_ms = 0;
   uint64_t timeouts_in_a_row = 0;
@@ -62,6 +88,10 @@ GrabSummary RunGrab(Session &session, halcon::Handle &handle, const GrabPlan &pl
   };
 
   for (uint64_t attempt = 1; attempt <= plan.count; ++attempt) {
+    if (g_stop_requested) {
+      summary.interrupted = true;
+      break;
+    }
     std::vector<halcon::Image> images;
     const Clock::time_point before = Clock::now();
     const Herror status = plan.async ? handle.GrabAsync(kNoMaxDelay, &images) : handle.Grab(&images);
@@ -122,7 +152,9 @@ void PrintSummary(const GrabSummary &summary, const GrabPlan &plan, std::ostream
   if (!plan.out_dir.empty()) out << "saved: " << summary.saved << " PNG file(s) in " << plan.out_dir << "\n";
 }
 
-void CheckTimeouts(const GrabSummary &summary) {
+void CheckGrabRun(const GrabSummary &summary) {
+  if (summary.interrupted)
+    throw ToolError("grab", "interrupted after " + std::to_string(summary.attempts) + " grab(s)", kExitInterrupted);
   if (summary.stopped)
     throw ToolError("grab " + std::to_string(summary.attempts), tb::kErrGrabTimeout,
                     "stopped after " + std::to_string(kTimeoutsInARow) + " timeouts in a row");

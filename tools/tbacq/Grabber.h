@@ -34,7 +34,8 @@ struct GrabSummary {
   double worst_ms = 0;
   double fps = 0;
   int width = 0, height = 0, channels = 0, bits = 0;
-  bool stopped = false;  // ended early by timeouts in a row
+  bool stopped = false;      // ended early by timeouts in a row
+  bool interrupted = false;  // ended early by Ctrl-C
 };
 
 // Sets one parameter; throws ToolError("set NAME", status) with a hint about
@@ -50,7 +51,8 @@ GrabSummary RunGrab(Session &session, halcon::Handle &handle, const GrabPlan &pl
 
 void PrintSummary(const GrabSummary &summary, const GrabPlan &plan, std::ostream &out);
 
-// Throws ToolError(5322) when any grab of the run timed out.
-void CheckTimeouts(const GrabSummary &summary);
+// Throws ToolError when the run was interrupted, or (5322) when any of its
+// grabs timed out.
+void CheckGrabRun(const GrabSummary &summary);
 
 }  // namespace tbacq

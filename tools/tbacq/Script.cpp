@@ -103,7 +103,7 @@ void RunGrab(ScriptState &state, const std::vector<ScriptToken> &args) {
   PrepareGrab(plan);
   const GrabSummary summary = tbacq::RunGrab(state.session, handle, plan);
   PrintSummary(summary, plan, state.out);
-  CheckTimeouts(summary);
+  CheckGrabRun(summary);
 }
 
 void RunLine(ScriptState &state, const std::vector<ScriptToken> &tokens) {

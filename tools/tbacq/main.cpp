@@ -222,7 +222,7 @@ int main(int argc, char **argv) {
                 << std::flush;
       const tbacq::GrabSummary summary = tbacq::RunGrab(session, *handle, plan);
       tbacq::PrintSummary(summary, plan, std::cout);
-      tbacq::CheckTimeouts(summary);
+      tbacq::CheckGrabRun(summary);
     }
     const Herror status = handle->Close();
     session.FlushTrace();

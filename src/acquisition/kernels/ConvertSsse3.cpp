@@ -7,8 +7,9 @@
 // 16 bytes of a colour into one register, and one shuffle with control
 // (3 i + colour) mod 16 puts them in pixel order.
 //
-// Streaming stores as in the AVX2 form: the lead destination is brought to a
-// 64-byte boundary with ordinary stores, then whole cache lines are written
+// Blocks and streaming stores as in the AVX2 form: the planes are written one
+// after the other per block of 128 pixels; the lead destination is brought to
+// a 64-byte boundary with ordinary stores, then whole cache lines are written
 // with non-temporal stores; a plane aligned differently from the lead's gets
 // ordinary stores.
 #include "acquisition/kernels/KernelSets.h"
@@ -85,11 +86,24 @@ inline bool SameAlignment16(const uint8_t *p, const uint8_t *lead) {
   return ((reinterpret_cast<uintptr_t>(p) ^ reinterpret_cast<uintptr_t>(lead)) & 15) == 0;
 }
 
-constexpr size_t kMinStreamingWidth = 8 * kPixelsPerStep;
-constexpr size_t kStepsPerLine = kCacheLine / kPixelsPerStep;
-
 inline void PrefetchLines(const uint8_t *p, int lines) {
   for (int l = 0; l < lines; ++l) _mm_prefetch(reinterpret_cast<const char *>(p + 64 * l), _MM_HINT_T0);
+}
+
+// Pixels of one block of the split: each plane receives two whole cache lines
+// in a burst, one plane after the other, while the block's source stays in L1
+// for the second and third reading (see the AVX2 form).
+constexpr size_t kBlockPixels = 8 * kPixelsPerStep;
+constexpr size_t kMinStreamingWidth = kBlockPixels + kCacheLine;
+
+inline void PrefetchBlockSource(const uint8_t *block) {
+  for (size_t line = 0; line < 3 * kBlockPixels / kCacheLine; ++line)
+    _mm_prefetch(reinterpret_cast<const char *>(block + kPrefetchBytes + line * kCacheLine), _MM_HINT_T0);
+}
+
+inline void ExtractBlock(const uint8_t *src, uint8_t *dst, int byte, bool streaming, const SplitConstants &k) {
+  for (size_t s = 0; s < kBlockPixels; s += kPixelsPerStep)
+    Store(dst + s, Colour(Load16Pixels(src + 3 * s), k, byte), streaming);
 }
 
 struct Ssse3Rows {
@@ -97,44 +111,50 @@ struct Ssse3Rows {
                        StoreKind store) {
     if (width < kPixelsPerStep) return SplitRowScalar(src, red, green, blue, width);
     const SplitConstants &k = Constants();
-    auto step = [&](size_t x, bool nt_red, bool nt_green, bool nt_blue) {
+    auto step = [&](size_t x) {
       const Pixels16 p = Load16Pixels(src + 3 * x);
-      Store(red + x, Colour(p, k, kRedByte), nt_red);
-      Store(green + x, Colour(p, k, kGreenByte), nt_green);
-      Store(blue + x, Colour(p, k, kBlueByte), nt_blue);
+      StoreU(red + x, Colour(p, k, kRedByte));
+      StoreU(green + x, Colour(p, k, kGreenByte));
+      StoreU(blue + x, Colour(p, k, kBlueByte));
     };
     size_t x = 0;
-    if (store == StoreKind::kStreaming && width >= kMinStreamingWidth) {
+    const bool streaming = store == StoreKind::kStreaming && width >= kMinStreamingWidth;
+    bool nt_red = false, nt_green = false, nt_blue = false;
+    if (streaming) {
       const size_t start = BytesToLineBoundary(red);
-      for (; x < start; x += kPixelsPerStep) step(x, false, false, false);
+      for (; x < start; x += kPixelsPerStep) step(x);
       x = start;
-      const bool nt_green = SameAlignment16(green + x, red + x);
-      const bool nt_blue = SameAlignment16(blue + x, red + x);
-      for (; x + kCacheLine <= width; x += kCacheLine) {
-        PrefetchLines(src + 3 * x + kPrefetchBytes, 3);
-        for (size_t s = 0; s < kStepsPerLine; ++s) step(x + s * kPixelsPerStep, true, nt_green, nt_blue);
-      }
+      nt_red = true;
+      nt_green = SameAlignment16(green + x, red + x);
+      nt_blue = SameAlignment16(blue + x, red + x);
     }
-    for (; x + kPixelsPerStep <= width; x += kPixelsPerStep) step(x, false, false, false);
-    if (x < width) step(width - kPixelsPerStep, false, false, false);
+    for (; x + kBlockPixels <= width; x += kBlockPixels) {
+      if (streaming) PrefetchBlockSource(src + 3 * x);
+      ExtractBlock(src + 3 * x, red + x, kRedByte, nt_red, k);
+      ExtractBlock(src + 3 * x, green + x, kGreenByte, nt_green, k);
+      ExtractBlock(src + 3 * x, blue + x, kBlueByte, nt_blue, k);
+    }
+    for (; x + kPixelsPerStep <= width; x += kPixelsPerStep) step(x);
+    if (x < width) step(width - kPixelsPerStep);
   }
 
   static void ExtractRow(const uint8_t *src, uint8_t *dst, size_t width, int byte, StoreKind store) {
     if (width < kPixelsPerStep) return ExtractRowScalar(src, dst, width, byte);
     const SplitConstants &k = Constants();
-    auto step = [&](size_t x, bool nt) { Store(dst + x, Colour(Load16Pixels(src + 3 * x), k, byte), nt); };
+    auto step = [&](size_t x) { StoreU(dst + x, Colour(Load16Pixels(src + 3 * x), k, byte)); };
     size_t x = 0;
-    if (store == StoreKind::kStreaming && width >= kMinStreamingWidth) {
+    const bool streaming = store == StoreKind::kStreaming && width >= kMinStreamingWidth;
+    if (streaming) {
       const size_t start = BytesToLineBoundary(dst);
-      for (; x < start; x += kPixelsPerStep) step(x, false);
+      for (; x < start; x += kPixelsPerStep) step(x);
       x = start;
-      for (; x + kCacheLine <= width; x += kCacheLine) {
-        PrefetchLines(src + 3 * x + kPrefetchBytes, 3);
-        for (size_t s = 0; s < kStepsPerLine; ++s) step(x + s * kPixelsPerStep, true);
-      }
     }
-    for (; x + kPixelsPerStep <= width; x += kPixelsPerStep) step(x, false);
-    if (x < width) step(width - kPixelsPerStep, false);
+    for (; x + kBlockPixels <= width; x += kBlockPixels) {
+      if (streaming) PrefetchBlockSource(src + 3 * x);
+      ExtractBlock(src + 3 * x, dst + x, byte, streaming, k);
+    }
+    for (; x + kPixelsPerStep <= width; x += kPixelsPerStep) step(x);
+    if (x < width) step(width - kPixelsPerStep);
   }
 
   static void Finish(StoreKind store) {

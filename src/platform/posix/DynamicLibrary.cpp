@@ -31,7 +31,9 @@ void *LoadLibraryFile(const char *path, int32_t *error_code) {
   return nullptr;
 }
 
-const char *LastLoadErrorText() { return g_LastLoadError[0] ? g_LastLoadError : nullptr; }
+const char *LastLoadErrorText() {
+  return g_LastLoadError[0] ? g_LastLoadError : nullptr;
+}
 
 void *FindSymbol(void *library, const char *name) {
   if (!library || !name) return nullptr;
@@ -46,8 +48,7 @@ bool GetOwnModulePath(char *buffer, size_t size) {
   if (!buffer || size == 0) return false;
   Dl_info info{};
   // Any function of the module names the module's own file.
-  if (!dladdr(reinterpret_cast<void *>(&GetOwnModulePath), &info) || !info.dli_fname || !*info.dli_fname)
-    return false;
+  if (!dladdr(reinterpret_cast<void *>(&GetOwnModulePath), &info) || !info.dli_fname || !*info.dli_fname) return false;
   const size_t length = std::strlen(info.dli_fname);
   if (length >= size) return false;
   std::memcpy(buffer, info.dli_fname, length + 1);

@@ -51,7 +51,9 @@ bool ReadRegistryFile(std::string *text) {
 
 }  // namespace
 
-RegistryKey::~RegistryKey() { Close(); }
+RegistryKey::~RegistryKey() {
+  Close();
+}
 
 bool RegistryKey::Open(const char *path) {
   Close();
@@ -71,7 +73,9 @@ bool RegistryKey::Open(const char *path) {
   }
 }
 
-bool RegistryKey::CreateOrOpen(const char *path) { return Open(path); }
+bool RegistryKey::CreateOrOpen(const char *path) {
+  return Open(path);
+}
 
 bool RegistryKey::ReadString(const char *name, char *buffer, size_t size) const {
   if (!handle_ || !name || !buffer || size == 0) return false;

@@ -19,7 +19,9 @@ bool GetCurrentDirectoryText(char *buffer, size_t size) {
   return getcwd(buffer, size) != nullptr;
 }
 
-void *GetActiveWindowHandle() { return nullptr; }
+void *GetActiveWindowHandle() {
+  return nullptr;
+}
 
 WallClockTime NowWithTimeZone() {
   timespec now{};

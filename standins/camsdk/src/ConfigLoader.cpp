@@ -167,8 +167,8 @@ CameraSpec GeneratedDefaults() {
   CameraSpec s;
   s.product_name = "TB-SIM";
   s.sensor_type = "SIM";
-  s.width = 640;
-  s.height = 480;
+  s.width = 320;
+  s.height = 240;
   s.fps = 30.0;
   return s;
 }

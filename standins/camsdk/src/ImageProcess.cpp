@@ -130,9 +130,128 @@ struct Pipeline {
   }
 };
 
+enum class OutKind { kMono8, kMono16, kBgr8 };
+
+// Rows of 8-bit frames without binning, the common case of a stream: table
+// look-ups only, no per-pixel branches on the settings.
+template <OutKind kOut, bool kColour>
+void FastRows8(const RawFrame &raw, const ProcessParams &p, const uint16_t (&lut)[3][256], uint8_t *dst,
+               int32_t pw, int32_t ph) {
+  const bool gray = kOut != OutKind::kBgr8 || p.monochrome;
+  // Inverse folded into the tables: after the channel tables for colour
+  // output, after the gray value for gray output.
+  uint8_t ch[3][256], inv[256];
+  for (int v = 0; v < 256; ++v) {
+    for (int c = 0; c < 3; ++c)
+      ch[c][v] = static_cast<uint8_t>(!gray && p.inverse ? 255 - lut[c][v] : lut[c][v]);
+    inv[v] = static_cast<uint8_t>(gray && p.inverse ? 255 - v : v);
+  }
+  bool identity = true;
+  for (int v = 0; v < 256; ++v) identity = identity && ch[0][v] == v && inv[v] == v;
+  const int32_t w = raw.width;
+  const uint8_t *data = raw.data.data();
+  const int bpp = kOut == OutKind::kBgr8 ? 3 : kOut == OutKind::kMono16 ? 2 : 1;
+  std::vector<uint8_t> cells(kColour ? (static_cast<size_t>(pw) / 2 + 2) * 3 : 0);
+  for (int32_t py = 0; py < ph; ++py) {
+    const int32_t sy = p.voff + (p.mirror_v ? ph - 1 - py : py);
+    const uint8_t *row0 = data + static_cast<size_t>(kColour ? (sy & ~1) : sy) * w;
+    const uint8_t *row1 = row0 + w;
+    uint8_t *out = dst + static_cast<size_t>(py) * pw * bpp;
+    if (!kColour && kOut == OutKind::kMono8 && !p.mirror_h && identity) {
+      std::memcpy(out, row0 + p.hoff, static_cast<size_t>(pw));
+      continue;
+    }
+    if (kColour && !p.mirror_h && (p.hoff & 1) == 0) {
+      // Unmirrored: pixel pairs are the cells, in order.
+      for (int32_t px = 0; px < pw; px += 2) {
+        const int32_t cx = p.hoff + px;
+        int r = ch[0][row0[cx]];
+        int g = ch[1][(row0[cx + 1] + row1[cx]) >> 1];
+        int b = ch[2][row1[cx + 1]];
+        if (gray) r = g = b = inv[(77 * r + 150 * g + 29 * b + 128) >> 8];
+        const int n = px + 1 < pw ? 2 : 1;
+        for (int k = 0; k < n; ++k) {
+          if (kOut == OutKind::kMono8) {
+            out[px + k] = static_cast<uint8_t>(r);
+          } else if (kOut == OutKind::kMono16) {
+            const uint16_t v = static_cast<uint16_t>(r * 257);
+            std::memcpy(out + (px + k) * 2, &v, 2);
+          } else {
+            uint8_t *o = out + (px + k) * 3;
+            o[0] = static_cast<uint8_t>(b);
+            o[1] = static_cast<uint8_t>(g);
+            o[2] = static_cast<uint8_t>(r);
+          }
+        }
+      }
+      continue;
+    }
+    if (kColour) {
+      // Both pixels of a 2 x 2 cell get the same colour: work out each cell
+      // of the row once, then place the pixels.
+      const int32_t c0 = p.hoff >> 1, c1 = (p.hoff + pw + 1) >> 1;
+      for (int32_t c = c0; c < c1 && 2 * c + 1 < w; ++c) {
+        const int32_t cx = 2 * c;
+        int r = ch[0][row0[cx]];
+        int g = ch[1][(row0[cx + 1] + row1[cx]) >> 1];
+        int b = ch[2][row1[cx + 1]];
+        if (gray) r = g = b = inv[(77 * r + 150 * g + 29 * b + 128) >> 8];
+        uint8_t *cell = &cells[static_cast<size_t>(c - c0) * 3];
+        cell[0] = static_cast<uint8_t>(b);
+        cell[1] = static_cast<uint8_t>(g);
+        cell[2] = static_cast<uint8_t>(r);
+      }
+      for (int32_t px = 0; px < pw; ++px) {
+        const int32_t sx = p.hoff + (p.mirror_h ? pw - 1 - px : px);
+        const uint8_t *cell = &cells[static_cast<size_t>((sx >> 1) - c0) * 3];
+        if (kOut == OutKind::kMono8) {
+          out[px] = cell[0];
+        } else if (kOut == OutKind::kMono16) {
+          const uint16_t v = static_cast<uint16_t>(cell[0] * 257);
+          std::memcpy(out + px * 2, &v, 2);
+        } else {
+          out[px * 3] = cell[0];
+          out[px * 3 + 1] = cell[1];
+          out[px * 3 + 2] = cell[2];
+        }
+      }
+      continue;
+    }
+    for (int32_t px = 0; px < pw; ++px) {
+      const int32_t sx = p.hoff + (p.mirror_h ? pw - 1 - px : px);
+      const int v = inv[ch[0][row0[sx]]];
+      if (kOut == OutKind::kMono8) {
+        out[px] = static_cast<uint8_t>(v);
+      } else if (kOut == OutKind::kMono16) {
+        const uint16_t v16 = static_cast<uint16_t>(v * 257);
+        std::memcpy(out + px * 2, &v16, 2);
+      } else {
+        out[px * 3] = out[px * 3 + 1] = out[px * 3 + 2] = static_cast<uint8_t>(v);
+      }
+    }
+  }
+}
+
+template <bool kColour>
+void FastRows8For(const RawFrame &raw, const ProcessParams &p, const uint16_t (&lut)[3][256], uint8_t *dst,
+                  int32_t pw, int32_t ph) {
+  switch (p.out_format) {
+    case kTbPixelMono16: return FastRows8<OutKind::kMono16, kColour>(raw, p, lut, dst, pw, ph);
+    case kTbPixelBgr8: return FastRows8<OutKind::kBgr8, kColour>(raw, p, lut, dst, pw, ph);
+    default: return FastRows8<OutKind::kMono8, kColour>(raw, p, lut, dst, pw, ph);
+  }
+}
+
 template <bool k16>
 void RunPipeline(const RawFrame &raw, const ProcessParams &p, uint8_t *dst, int32_t pw, int32_t ph) {
   const Pipeline<k16> pipe(raw, p);
+  if (!k16 && p.divisor <= 1) {
+    if (pipe.colour)
+      FastRows8For<true>(raw, p, pipe.lut, dst, pw, ph);
+    else
+      FastRows8For<false>(raw, p, pipe.lut, dst, pw, ph);
+    return;
+  }
   const size_t stride = static_cast<size_t>(pw) * BytesPerOutputPixel(p.out_format);
   for (int32_t py = 0; py < ph; ++py) pipe.Row(py, pw, ph, dst + static_cast<size_t>(py) * stride);
 }
