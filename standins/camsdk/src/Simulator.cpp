@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "ProcessExit.h"
+
 namespace tbsim {
 namespace {
 
@@ -16,6 +18,11 @@ Simulator::Simulator() : handles_(kMaxCameras, -1) {
 
 Simulator::~Simulator() {
   g_sim.store(nullptr);
+  if (ProcessIsEnding()) {
+    // The producers are gone already; their cameras are left to the system.
+    new std::vector<std::shared_ptr<SimCamera>>(std::move(cameras_));
+    return;
+  }
   std::vector<std::shared_ptr<SimCamera>> cameras;
   {
     std::lock_guard<std::mutex> lock(mu_);
