@@ -10,8 +10,10 @@
 
 namespace {
 
-// Benchmark name without the "/real_time" suffix -> bytes per second.
+// Benchmark name without the "/real_time" suffix -> bytes per second, and
+// -> the grab-over-reference counter of the paired grab benchmarks.
 std::map<std::string, double> g_throughput;
+std::map<std::string, double> g_grab_over_reference;
 
 void Read(const char *path) {
   std::ifstream in(path);
@@ -25,7 +27,7 @@ void Read(const char *path) {
     return;
   }
   for (const auto &b : doc["benchmarks"]) {
-    if (!b.contains("bytes_per_second")) continue;
+    if (!b.contains("bytes_per_second") && !b.contains("grab_over_reference")) continue;
     std::string name = b.value("run_name", b.value("name", ""));
     const std::string kind = b.value("run_type", "iteration");
     const std::string aggregate = b.value("aggregate_name", "");
@@ -34,7 +36,10 @@ void Read(const char *path) {
     if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
       name.resize(name.size() - suffix.size());
     // A median replaces single runs of the same name.
-    if (kind == "aggregate" || !g_throughput.count(name)) g_throughput[name] = b["bytes_per_second"].get<double>();
+    const bool replace = kind == "aggregate" || !g_throughput.count(name);
+    if (replace && b.contains("bytes_per_second")) g_throughput[name] = b["bytes_per_second"].get<double>();
+    if (replace && b.contains("grab_over_reference"))
+      g_grab_over_reference[name] = b["grab_over_reference"].get<double>();
   }
 }
 
@@ -45,6 +50,15 @@ void Ratio(const char *label, const std::string &first, const std::string &secon
     return;
   }
   std::printf("ratio %s %.2f\n", label, a->second / b->second);
+}
+
+void Paired(const char *label, const std::string &name) {
+  auto found = g_grab_over_reference.find(name);
+  if (found == g_grab_over_reference.end()) {
+    std::printf("ratio %s n/a\n", label);
+    return;
+  }
+  std::printf("ratio %s %.2f\n", label, found->second);
 }
 
 }  // namespace
@@ -58,7 +72,8 @@ int main(int argc, char **argv) {
   Ratio("gray/memcpy", "gray" + size, "memcpy/gray" + size);
   Ratio("split/libyuv", "split" + size, "libyuv" + size);
   Ratio("split/opencv", "split" + size, "opencv" + size);
-  Ratio("grab/kernel", "grab/bgr/5472x3648", "reference/bgr/5472x3648");
-  Ratio("grab_gray/kernel", "grab/gray/5472x3648", "reference/gray/5472x3648");
+  // The grab against the work it runs (SDK calls and kernel), frame by frame.
+  Paired("grab/kernel", "paired/bgr/5472x3648");
+  Paired("grab_gray/kernel", "paired/gray/5472x3648");
   return 0;
 }

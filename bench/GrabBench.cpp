@@ -11,10 +11,15 @@
 //                  image creation).
 //   sdk/..., kernel/...  the two halves of the reference alone.
 //
-// grab/kernel in scripts/bench is grab over reference: the simulator's own
-// processing is the SDK's time, not the module's, so it is on both sides.
+//   paired/...     the grab and the reference in turns, frame by frame; its
+//                  counter grab_over_reference is what scripts/bench prints
+//                  as grab/kernel.
+//
+// The simulator's own processing is the SDK's time, not the module's, so it
+// is on both sides of the comparison.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,8 +49,10 @@ struct BenchCamera {
 
 // Cameras 0/1 and 2/3 are identical pairs: the module opens the first of a
 // pair, the reference drives the second directly.
-constexpr BenchCamera kCameras[] = {
-    {"BenchLarge", 5472, 3648}, {"BenchLargeRef", 5472, 3648}, {"BenchSmall", 1280, 1024}, {"BenchSmallRef", 1280, 1024}};
+constexpr BenchCamera kCameras[] = {{"BenchLarge", 5472, 3648},
+                                    {"BenchLargeRef", 5472, 3648},
+                                    {"BenchSmall", 1280, 1024},
+                                    {"BenchSmallRef", 1280, 1024}};
 
 std::string CameraConfig() {
   std::string json = "{\"cameras\":[";
@@ -68,29 +75,52 @@ int CameraIndexOf(const char *name) {
   return -1;
 }
 
-void GrabThroughModule(benchmark::State &state, int camera, bool colour) {
-  halcon::OpenOptions options;
-  options.device = kCameras[camera].name;
-  options.color_space = colour ? "BGR24" : "Gray";
-  options.bits_per_channel = 8;
-  Herror status = 0;
-  std::unique_ptr<halcon::Handle> handle = g_module->Open(options, &status);
-  if (!handle) return state.SkipWithError(("open failed: " + std::to_string(status)).c_str());
-  const int sim_index = TbSimCameraIndexOfHandle(handle->Instance().currInst->hCamera);
-  TbSimSetFault(sim_index, "zero_delay", 1);
-  AcqImage images[3] = {};
-  int32_t count = 0;
-  // The first grab switches the camera to software trigger (with its pause).
-  if (handle->GrabRaw(images, &count) != 2) return state.SkipWithError("warm-up grab failed");
-  handle->ReleaseImages(images, count);
-  size_t bytes = 0;
-  for (auto _ : state) {
-    if (handle->GrabRaw(images, &count) != 2) return state.SkipWithError("grab failed");
-    bytes = static_cast<size_t>(images[0].width) * static_cast<size_t>(images[0].height) * static_cast<size_t>(count);
-    handle->ReleaseImages(images, count);
+// One handle of the module on a simulated camera in zero-delay mode, past its
+// first grab (which switches the camera to software trigger, with its pause).
+class ModuleGrabber {
+ public:
+  ModuleGrabber(int camera, bool colour) {
+    halcon::OpenOptions options;
+    options.device = kCameras[camera].name;
+    options.color_space = colour ? "BGR24" : "Gray";
+    options.bits_per_channel = 8;
+    handle_ = g_module->Open(options, &status_);
+    if (!handle_) return;
+    sim_index_ = TbSimCameraIndexOfHandle(handle_->Instance().currInst->hCamera);
+    TbSimSetFault(sim_index_, "zero_delay", 1);
+    if (!Grab()) handle_.reset();
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
-  TbSimSetFault(sim_index, "zero_delay", 0);
+  ~ModuleGrabber() {
+    if (handle_) TbSimSetFault(sim_index_, "zero_delay", 0);
+  }
+  bool ok() const { return handle_ != nullptr; }
+  Herror status() const { return status_; }
+  // One whole grab; the images go back to the host at once.
+  bool Grab() {
+    if (handle_->GrabRaw(images_, &count_) != 2) return false;
+    bytes_ =
+        static_cast<size_t>(images_[0].width) * static_cast<size_t>(images_[0].height) * static_cast<size_t>(count_);
+    handle_->ReleaseImages(images_, count_);
+    return true;
+  }
+  size_t bytes() const { return bytes_; }
+
+ private:
+  std::unique_ptr<halcon::Handle> handle_;
+  Herror status_ = 0;
+  int sim_index_ = -1;
+  AcqImage images_[3] = {};
+  int32_t count_ = 0;
+  size_t bytes_ = 0;
+};
+
+void GrabThroughModule(benchmark::State &state, int camera, bool colour) {
+  ModuleGrabber grabber(camera, colour);
+  if (!grabber.ok())
+    return state.SkipWithError(("open or first grab failed: " + std::to_string(grabber.status())).c_str());
+  for (auto _ : state)
+    if (!grabber.Grab()) return state.SkipWithError("grab failed");
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(grabber.bytes()));
 }
 
 // What the grab cannot avoid, done directly: the SDK's calls and the kernel.
@@ -167,6 +197,37 @@ void RunReference(benchmark::State &state, int camera, bool colour, Part part) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
 }
 
+// The grab and its reference in turns, frame by frame, so that both see the
+// same machine: on a shared machine a load burst then hits both sides alike.
+// Counter grab_over_reference: the grab's throughput over the reference's.
+void Paired(benchmark::State &state, int camera, int reference_camera, bool colour) {
+  ModuleGrabber grabber(camera, colour);
+  if (!grabber.ok()) return state.SkipWithError("open or first grab failed");
+  Reference ref(reference_camera, colour);
+  if (!ref.ok() || !ref.TakeFrame()) return state.SkipWithError("reference camera did not open");
+  ref.Convert();
+  using Clock = std::chrono::steady_clock;
+  Clock::duration grab_time{}, reference_time{};
+  for (auto _ : state) {
+    const Clock::time_point t0 = Clock::now();
+    if (!grabber.Grab()) return state.SkipWithError("grab failed");
+    const Clock::time_point t1 = Clock::now();
+    if (!ref.TakeFrame()) return state.SkipWithError("frame failed");
+    ref.Convert();
+    benchmark::ClobberMemory();
+    const Clock::time_point t2 = Clock::now();
+    grab_time += t1 - t0;
+    reference_time += t2 - t1;
+  }
+  const double grab_s = std::chrono::duration<double>(grab_time).count();
+  const double reference_s = std::chrono::duration<double>(reference_time).count();
+  const double frames = static_cast<double>(state.iterations());
+  state.counters["grab_ms"] = 1e3 * grab_s / frames;
+  state.counters["reference_ms"] = 1e3 * reference_s / frames;
+  state.counters["overhead_ms"] = 1e3 * (grab_s - reference_s) / frames;
+  state.counters["grab_over_reference"] = grab_s > 0 ? reference_s / grab_s : 0;
+}
+
 void Register() {
   struct Size {
     const char *label;
@@ -181,8 +242,9 @@ void Register() {
       auto add = [](const std::string &name, auto fn) {
         benchmark::RegisterBenchmark(name.c_str(), fn)->UseRealTime()->Unit(benchmark::kMillisecond);
       };
-      add("grab/" + kind + size.label,
-          [camera, colour](benchmark::State &s) { GrabThroughModule(s, camera, colour); });
+      add("paired/" + kind + size.label,
+          [camera, reference, colour](benchmark::State &s) { Paired(s, camera, reference, colour); });
+      add("grab/" + kind + size.label, [camera, colour](benchmark::State &s) { GrabThroughModule(s, camera, colour); });
       add("reference/" + kind + size.label,
           [reference, colour](benchmark::State &s) { RunReference(s, reference, colour, Part::kBoth); });
       add("sdk/" + kind + size.label,

@@ -73,8 +73,12 @@ Planes PlanesOf(FrameSet &set, size_t w, size_t h) {
   return {dst, dst + w * h, dst + 2 * w * h};
 }
 
-StoreKind AutoStoreSplit(size_t w, size_t h) { return tb::kernels::ChooseStoreKind(2 * 3 * w * h); }
-StoreKind AutoStoreGray(size_t w, size_t h) { return tb::kernels::ChooseStoreKind(2 * w * h); }
+StoreKind AutoStoreSplit(size_t w, size_t h) {
+  return tb::kernels::ChooseStoreKind(2 * 3 * w * h);
+}
+StoreKind AutoStoreGray(size_t w, size_t h) {
+  return tb::kernels::ChooseStoreKind(2 * w * h);
+}
 
 struct Case {
   const char *name;
@@ -171,10 +175,8 @@ void Register() {
   auto add = [](const Case &c, FrameSize size, Regime regime) {
     const std::string name = std::string(c.name) + "/" + std::to_string(size.width) + "x" +
                              std::to_string(size.height) + (regime == Regime::kCold ? "/cold" : "/hot");
-    benchmark::RegisterBenchmark(name.c_str(),
-                                 [c, size, regime](benchmark::State &state) {
-                                   RunFrames(state, size, c.frame, regime, c.op);
-                                 })
+    benchmark::RegisterBenchmark(
+        name.c_str(), [c, size, regime](benchmark::State &state) { RunFrames(state, size, c.frame, regime, c.op); })
         ->UseRealTime()
         ->Unit(benchmark::kMillisecond);
   };

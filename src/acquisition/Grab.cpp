@@ -176,8 +176,7 @@ Herror FGGrab(Hproc_handle proc_id, AcqInstance *fginst, AcqImage *image, int32_
   if (count == 1) {
     if (byte_image) {
       // Read once, written once.
-      tb::kernels::CopyGray8Clamp254(pRGBuffer, image[0].pixel.b, pixels,
-                                     tb::kernels::ChooseStoreKind(2 * pixels));
+      tb::kernels::CopyGray8Clamp254(pRGBuffer, image[0].pixel.b, pixels, tb::kernels::ChooseStoreKind(2 * pixels));
     } else {
       tb::kernels::CopyBytes(pRGBuffer, image[0].pixel.b, 2 * pixels, tb::kernels::ChooseStoreKind(4 * pixels));
       image[0].num_bits = kUint2BitCount;

@@ -21,7 +21,9 @@ Herror FGGrabDataAsync(Hproc_handle, AcqInstance *fginst, double max_delay, void
 }
 
 // The per-handle hook and set-LUT entry: nothing to set.
-Herror SetInstParam(Hproc_handle, AcqInstance *, int32_t *, int32_t *, int32_t *, int32_t) noexcept { return tb::kOk; }
+Herror SetInstParam(Hproc_handle, AcqInstance *, int32_t *, int32_t *, int32_t *, int32_t) noexcept {
+  return tb::kOk;
+}
 
 // An empty table.
 Herror FGGetLut(Hproc_handle, AcqInstance *, int32_t *, int32_t *, int32_t *, int32_t *num) noexcept {
@@ -29,4 +31,6 @@ Herror FGGetLut(Hproc_handle, AcqInstance *, int32_t *, int32_t *, int32_t *, in
   return tb::kOk;
 }
 
-Herror FGReserved(Hproc_handle, AcqInstance *) noexcept { return tb::kErrNotOffered; }
+Herror FGReserved(Hproc_handle, AcqInstance *) noexcept {
+  return tb::kErrNotOffered;
+}

@@ -45,8 +45,8 @@ OpenOptions GrayOptions(int32_t bits = 8) {
 
 // The SDK calls a grab makes, in order, from the call log.
 std::vector<std::string> GrabCalls() {
-  static const char *const kGrabOps[] = {"CameraGetTriggerMode(", "CameraSetTriggerMode(", "CameraClearBuffer(",
-                                         "CameraSoftTrigger(",    "CameraGetImageBuffer(", "CameraImageProcess(",
+  static const char *const kGrabOps[] = {"CameraGetTriggerMode(",     "CameraSetTriggerMode(", "CameraClearBuffer(",
+                                         "CameraSoftTrigger(",        "CameraGetImageBuffer(", "CameraImageProcess(",
                                          "CameraReleaseImageBuffer(", "CameraImageOverlay("};
   std::vector<std::string> calls;
   for (const std::string &entry : tbtest::SimCallLog())
@@ -121,11 +121,11 @@ TEST_F(GrabTest, SynchronousGrabSwitchesAFreeRunningCameraOnceThenOnlyTriggers) 
                              Call("CameraReleaseImageBuffer", h, "ptr"), Call("CameraImageOverlay", h, "ptr,ptr")}));
   tbtest::ClearSimCallLog();
   ASSERT_EQ(handle->Grab(nullptr), 2);
-  EXPECT_EQ(GrabCalls(), (std::vector<std::string>{Call("CameraGetTriggerMode", h), Call("CameraClearBuffer", h),
-                                                   Call("CameraSoftTrigger", h),
-                                                   Call("CameraGetImageBuffer", h, "1000"),
-                                                   Call("CameraImageProcess", h, "ptr"), Call("CameraReleaseImageBuffer", h, "ptr"),
-                                                   Call("CameraImageOverlay", h, "ptr,ptr")}));
+  EXPECT_EQ(GrabCalls(),
+            (std::vector<std::string>{Call("CameraGetTriggerMode", h), Call("CameraClearBuffer", h),
+                                      Call("CameraSoftTrigger", h), Call("CameraGetImageBuffer", h, "1000"),
+                                      Call("CameraImageProcess", h, "ptr"), Call("CameraReleaseImageBuffer", h, "ptr"),
+                                      Call("CameraImageOverlay", h, "ptr,ptr")}));
 }
 
 TEST_F(GrabTest, AsynchronousGrabReturnsASoftwareTriggeredCameraToContinuous) {
@@ -138,11 +138,10 @@ TEST_F(GrabTest, AsynchronousGrabReturnsASoftwareTriggeredCameraToContinuous) {
   ASSERT_EQ(handle->GrabAsync(1.0, &images), 2);
   ASSERT_EQ(images.size(), 1u);
   const TbCameraHandle h = camera_;
-  EXPECT_EQ(GrabCalls(), (std::vector<std::string>{Call("CameraGetTriggerMode", h),
-                                                   Call("CameraSetTriggerMode", h, "0"),
-                                                   Call("CameraGetImageBuffer", h, "1000"),
-                                                   Call("CameraImageProcess", h, "ptr"), Call("CameraReleaseImageBuffer", h, "ptr"),
-                                                   Call("CameraImageOverlay", h, "ptr,ptr")}));
+  EXPECT_EQ(GrabCalls(), (std::vector<std::string>{
+                             Call("CameraGetTriggerMode", h), Call("CameraSetTriggerMode", h, "0"),
+                             Call("CameraGetImageBuffer", h, "1000"), Call("CameraImageProcess", h, "ptr"),
+                             Call("CameraReleaseImageBuffer", h, "ptr"), Call("CameraImageOverlay", h, "ptr,ptr")}));
   EXPECT_EQ(handle->Instance().async_grab, 0);
 }
 
@@ -192,11 +191,10 @@ TEST_F(GrabTest, RefusedSwitchToSoftwareTriggerTakesAFrameOfTheRunningStream) {
   ASSERT_EQ(TbSimFailOperation("CameraSetTriggerMode", 7), 0);
   EXPECT_EQ(handle->Grab(nullptr), 2);
   const TbCameraHandle h = camera_;
-  EXPECT_EQ(GrabCalls(), (std::vector<std::string>{Call("CameraGetTriggerMode", h),
-                                                   Call("CameraSetTriggerMode", h, "1"),
-                                                   Call("CameraGetImageBuffer", h, "1000"),
-                                                   Call("CameraImageProcess", h, "ptr"), Call("CameraReleaseImageBuffer", h, "ptr"),
-                                                   Call("CameraImageOverlay", h, "ptr,ptr")}));
+  EXPECT_EQ(GrabCalls(), (std::vector<std::string>{
+                             Call("CameraGetTriggerMode", h), Call("CameraSetTriggerMode", h, "1"),
+                             Call("CameraGetImageBuffer", h, "1000"), Call("CameraImageProcess", h, "ptr"),
+                             Call("CameraReleaseImageBuffer", h, "ptr"), Call("CameraImageOverlay", h, "ptr,ptr")}));
   TbSimFailOperation("CameraSetTriggerMode", 0);
 }
 
@@ -290,8 +288,8 @@ TEST_F(GrabTest, HostFailuresAroundImageCreation) {
   struct Case {
     const char *what;
     int32_t bits;
-    int fail_glvar;    // n-th HAccessGlVar of the grab fails (0: none)
-    bool fail_image;   // the first HNewImage fails
+    int fail_glvar;   // n-th HAccessGlVar of the grab fails (0: none)
+    bool fail_image;  // the first HNewImage fails
     Herror want;
     int32_t error_line;  // line HProcessErr is told, 0: none
   };
@@ -407,6 +405,37 @@ TEST_F(GrabTest, ColourFrameIsSplitWithRowsReversedInBothLoopOrders) {
   }
   halcon::SetCpuCacheOverride(std::nullopt);
   EXPECT_TRUE(SpyHas(kExtract, 2455));
+}
+
+// A frame larger than the processor's last-level cache (any cache up to
+// 64 MiB) takes the streaming stores; the planes must be the same as on the
+// cached path.
+TEST_F(GrabTest, LargeFramesTakeTheStreamingPathWithTheSameResult) {
+  const int width = 4096, height = 3000;  // 36 MB of BGR, 72 MB read and written
+  const std::string config = "{\"cameras\":[{\"friendly_name\":\"Large\",\"width\":" + std::to_string(width) +
+                             ",\"height\":" + std::to_string(height) + ",\"mono\":false,\"bit_depths\":[8]}]}";
+  ASSERT_EQ(TbSimLoadConfigText(config.c_str()), 0) << TbSimLastError();
+  for (bool colour : {true, false}) {
+    SCOPED_TRACE(colour ? "colour" : "gray");
+    auto handle = Open(colour ? ColourOptions() : GrayOptions());
+    ASSERT_TRUE(handle);
+    std::vector<Image> images;
+    ASSERT_EQ(handle->Grab(&images), 2);
+    const Processed frame = LastProcessed(camera_);
+    ASSERT_EQ(frame.head.iWidth, width);
+    ASSERT_EQ(frame.head.iHeight, height);
+    if (colour) {
+      ASSERT_EQ(images.size(), 3u);
+      const auto want = ReferencePlanes(frame);
+      for (int p = 0; p < 3; ++p) EXPECT_TRUE(images[size_t(p)].bytes == want[size_t(p)]) << "plane " << p;
+    } else {
+      ASSERT_EQ(images.size(), 1u);
+      std::vector<uint8_t> want = frame.bytes;
+      std::replace(want.begin(), want.end(), uint8_t{255}, uint8_t{254});
+      EXPECT_TRUE(images[0].bytes == want);
+    }
+    ASSERT_EQ(handle->Close(), 2);
+  }
 }
 
 TEST_F(GrabTest, GrabCreatesImagesWhileVariable64IsZeroAndRestoresIt) {

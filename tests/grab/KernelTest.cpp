@@ -123,9 +123,9 @@ TEST_P(KernelIsaTest, SplitMatchesReferenceOverSizesAlignmentsOrdersAndStores) {
           for (StoreKind store : {StoreKind::kNormal, StoreKind::kStreaming}) {
             GuardedBuffer r(w * h, m[0]), g(w * h, m[1]), b(w * h, m[2]);
             kernels_->split(src.data(), r.data(), g.data(), b.data(), w, h, order, store);
-            SCOPED_TRACE(testing::Message() << w << "x" << h << " misalign " << m[0] << "/" << m[1] << "/" << m[2]
-                                            << " three-pass " << (order == LoopOrder::kThreePass) << " streaming "
-                                            << (store == StoreKind::kStreaming));
+            SCOPED_TRACE(testing::Message()
+                         << w << "x" << h << " misalign " << m[0] << "/" << m[1] << "/" << m[2] << " three-pass "
+                         << (order == LoopOrder::kThreePass) << " streaming " << (store == StoreKind::kStreaming));
             ASSERT_EQ(r.Contents(), want.red);
             ASSERT_EQ(g.Contents(), want.green);
             ASSERT_EQ(b.Contents(), want.blue);

@@ -125,4 +125,23 @@ TEST_F(LifecycleOpenedSlots, SecondRegistrationDropsEverySlot) {
   EXPECT_EQ(fresh.currInst->hCamera, 0);
 }
 
+// The count of open handles starts over too: after a second registration
+// 255 further opens still leave the last slot to hand out, which a count
+// carried over from before would refuse.
+TEST_F(LifecycleOpenedSlots, SecondRegistrationResetsTheOpenCount) {
+  UseGeneratedCameras(256);
+  auto before = OpenOrFail(Generated(0));
+  ASSERT_TRUE(before);
+  ASSERT_EQ(module_->Init(), 2);
+
+  std::vector<std::unique_ptr<halcon::Handle>> handles;
+  for (int i = 1; i < 256; ++i) {
+    handles.push_back(OpenOrFail(Generated(i)));
+    ASSERT_TRUE(handles.back()) << "handle " << i;
+    ASSERT_EQ(handles.back()->Instance().currInst->iSlotIndex, i - 1);
+  }
+  AcqInstance next{};
+  EXPECT_EQ(Request(next), Cell(255));
+}
+
 }  // namespace

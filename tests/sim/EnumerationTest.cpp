@@ -111,6 +111,26 @@ TEST_F(EnumerationTest, GeneratesUpTo256CamerasThatAllOpen) {
   EXPECT_NE(TbSimLoadConfigText(R"({"generate": 257})"), 0);
 }
 
+TEST_F(EnumerationTest, CamerasWithEqualNamesAreStillToldApart) {
+  ASSERT_EQ(TbSimLoadConfigText(R"({"cameras": [{"friendly_name": "Twin", "width": 64, "height": 32},
+                                                {"friendly_name": "Twin", "width": 128, "height": 64}]})"),
+            0)
+      << TbSimLastError();
+  std::vector<TbDeviceInfo> list = Enumerate();
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_STRNE(list[0].acSn, list[1].acSn);  // serials are made up when not given
+  TbCameraHandle a = 0, b = 0;
+  ASSERT_EQ(CameraInit(&list[1], -1, -1, &b), 0);
+  open_.push_back(b);
+  ASSERT_EQ(CameraInit(&list[0], -1, -1, &a), 0);
+  open_.push_back(a);
+  EXPECT_EQ(TbSimCameraIndexOfHandle(a), 0);
+  EXPECT_EQ(TbSimCameraIndexOfHandle(b), 1);
+  TbCapability cap{};
+  ASSERT_EQ(CameraGetCapability(b, &cap), 0);
+  EXPECT_EQ(cap.iMaxWidth, 128);
+}
+
 struct MalformedCase {
   const char *name;
   const char *text;
@@ -121,7 +141,8 @@ struct MalformedCase {
 TEST_F(EnumerationTest, MalformedConfigNamesLineAndFieldAndLeavesNoCameras) {
   const MalformedCase cases[] = {
       {"syntax", "{\n  \"cameras\": [\n    {\"friendly_name\": \"A\",\n     \"width\": ,\n", 4, "cameras[0].width"},
-      {"wrong type", "{\"cameras\": [\n {\"friendly_name\": \"A\"},\n {\"friendly_name\": \"B\",\n  \"height\": \"tall\"}]}", 4,
+      {"wrong type",
+       "{\"cameras\": [\n {\"friendly_name\": \"A\"},\n {\"friendly_name\": \"B\",\n  \"height\": \"tall\"}]}", 4,
        "cameras[1].height"},
       {"unknown field", "{\"cameras\": [{\"friendly_name\": \"A\",\n \"colour\": true}]}", 2, "cameras[0].colour"},
       {"bad depth", "{\"cameras\": [{\"friendly_name\": \"A\",\n \"bit_depths\": [8,\n 9]}]}", 3,

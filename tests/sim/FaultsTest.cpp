@@ -77,11 +77,13 @@ TEST_F(FaultsTest, NoFramesMakesEveryGrabTimeOut) {
 
 TEST_F(FaultsTest, DisconnectAfterFramesFailsEveryLaterCall) {
   const TbCameraHandle h = Open(kUsbColour);
-  ASSERT_EQ(TbSimSetFault(kUsbColour, "disconnect_after", 2), 0);
   ASSERT_EQ(TbSimSetFault(kUsbColour, "zero_delay", 1), 0);
   ASSERT_EQ(CameraPlay(h), 0);
   TbFrameHead head{};
   uint8_t *raw = nullptr;
+  ASSERT_EQ(CameraGetImageBuffer(h, &head, &raw, 0), 0);  // before the fault: not counted
+  ASSERT_EQ(CameraReleaseImageBuffer(h, raw), 0);
+  ASSERT_EQ(TbSimSetFault(kUsbColour, "disconnect_after", 2), 0);
   ASSERT_EQ(CameraGetImageBuffer(h, &head, &raw, 0), 0);
   ASSERT_EQ(CameraReleaseImageBuffer(h, raw), 0);
   ASSERT_EQ(CameraGetImageBuffer(h, &head, &raw, 0), 0);

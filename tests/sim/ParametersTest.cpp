@@ -67,13 +67,13 @@ TEST_F(ParametersTest, CustomRegionIsAlignedAndKeptOnTheSensor) {
     int32_t ex, ey, ew, eh, out_w, out_h;
   } const cases[] = {
       {100, 52, 320, 200, 0, 0, 100, 52, 320, 200, 320, 200},
-      {103, 50, 321, 201, 0, 0, 100, 48, 320, 200, 320, 200},     // offsets to 4, sizes to 2
-      {1200, 1000, 400, 300, 0, 0, 880, 724, 400, 300, 400, 300}, // pushed back onto the sensor
-      {-8, -1, 5000, 5000, 0, 0, 0, 0, 1280, 1024, 1280, 1024},   // whole sensor at most
-      {0, 0, 2, 0, 0, 0, 0, 0, 8, 8, 8, 8},                       // at least 8 x 8
-      {0, 0, 1280, 1024, 1, 0, 0, 0, 1280, 1024, 640, 512},       // sum binning halves the output
-      {0, 0, 640, 480, 0, 1, 0, 0, 640, 480, 320, 240},           // average binning too
-      {0, 0, 600, 300, 0, 2, 0, 0, 600, 300, 200, 100},           // mask 2: a 3x mode
+      {103, 50, 321, 201, 0, 0, 100, 48, 320, 200, 320, 200},      // offsets to 4, sizes to 2
+      {1200, 1000, 400, 300, 0, 0, 880, 724, 400, 300, 400, 300},  // pushed back onto the sensor
+      {-8, -1, 5000, 5000, 0, 0, 0, 0, 1280, 1024, 1280, 1024},    // whole sensor at most
+      {0, 0, 2, 0, 0, 0, 0, 0, 8, 8, 8, 8},                        // at least 8 x 8
+      {0, 0, 1280, 1024, 1, 0, 0, 0, 1280, 1024, 640, 512},        // sum binning halves the output
+      {0, 0, 640, 480, 0, 1, 0, 0, 640, 480, 320, 240},            // average binning too
+      {0, 0, 600, 300, 0, 2, 0, 0, 600, 300, 200, 100},            // mask 2: a 3x mode
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " " << c.w << "x" << c.hgt);
@@ -109,9 +109,7 @@ TEST_F(ParametersTest, PresetsSelectFixedResolutions) {
   EXPECT_EQ(back.iIndex, 0);  // full sensor after init
   EXPECT_EQ(back.iWidth, 1280);
   EXPECT_EQ(back.iHeight, 1024);
-  const struct {
-    int32_t index, w, h;
-  } cases[] = {{0, 1280, 1024}, {1, 640, 512}, {2, 640, 512}, {3, 320, 256}};
+  const struct { int32_t index, w, h; } cases[] = {{0, 1280, 1024}, {1, 640, 512}, {2, 640, 512}, {3, 320, 256}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.index);
     TbImageResolution preset{};
@@ -263,15 +261,35 @@ TEST_F(ParametersTest, IoLinesAndSettingPage) {
   EXPECT_NE(CameraGetIOState(h, 4, &state), 0);
   EXPECT_NE(CameraGetIOState(h, 0, nullptr), 0);
 
+  TbSimIoLine line{};
+  ASSERT_EQ(TbSimGetIoLine(kUsbColour, 1, &line), 0);
+  EXPECT_EQ(line.input_state, 1u);
+  EXPECT_EQ(line.pwm_cycle, 1000u);
+  EXPECT_EQ(line.pwm_duty, 50u);
   EXPECT_EQ(CameraSetIOState(h, 3, 1), 0);
   EXPECT_NE(CameraSetIOState(h, 4, 1), 0);
+  ASSERT_EQ(TbSimGetIoLine(kUsbColour, 3, &line), 0);
+  EXPECT_EQ(line.output_state, 1u);
   EXPECT_EQ(CameraSetInPutIOMode(h, 0, 2), 0);
+  ASSERT_EQ(TbSimGetIoLine(kUsbColour, 0, &line), 0);
+  EXPECT_EQ(line.input_mode, 2);
   EXPECT_EQ(CameraSetInPutIOMode(h, 0, 0), 0);
   EXPECT_NE(CameraSetInPutIOMode(h, 0, 3), 0);
-  for (int32_t mode : {1, 3, 4}) EXPECT_EQ(CameraSetOutPutIOMode(h, 1, mode), 0);
+  ASSERT_EQ(TbSimGetIoLine(kUsbColour, 0, &line), 0);
+  EXPECT_EQ(line.input_mode, 0);
+  for (int32_t mode : {1, 3, 4}) {
+    EXPECT_EQ(CameraSetOutPutIOMode(h, 1, mode), 0);
+    ASSERT_EQ(TbSimGetIoLine(kUsbColour, 1, &line), 0);
+    EXPECT_EQ(line.output_mode, mode);
+  }
   EXPECT_NE(CameraSetOutPutIOMode(h, 1, 2), 0);
   EXPECT_EQ(CameraSetOutPutPWM(h, 0, 2000, 30), 0);
   EXPECT_NE(CameraSetOutPutPWM(h, -1, 2000, 30), 0);
+  ASSERT_EQ(TbSimGetIoLine(kUsbColour, 0, &line), 0);
+  EXPECT_EQ(line.pwm_cycle, 2000u);
+  EXPECT_EQ(line.pwm_duty, 30u);
+  EXPECT_NE(TbSimGetIoLine(kUsbColour, 4, &line), 0);
+  EXPECT_NE(TbSimGetIoLine(7, 0, &line), 0);
 
   EXPECT_EQ(TbSimSettingPageRequests(kUsbColour), 0);
   ASSERT_EQ(CameraCreateSettingPage(h, nullptr, "[cam]Camera Settings", nullptr, nullptr, 0), 0);

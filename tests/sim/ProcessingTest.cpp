@@ -109,7 +109,7 @@ const ProcessCase kCases[] = {
      }},
     {"analog gain mono", kGigeMono, kTbPixelMono8,
      [](TbCameraHandle h, Reference &r) {
-       ASSERT_EQ(CameraSetAnalogGain(h, 5), 0);  // clamped to the minimum 10: 1.0
+       ASSERT_EQ(CameraSetAnalogGain(h, 5), 0);   // clamped to the minimum 10: 1.0
        ASSERT_EQ(CameraSetAnalogGain(h, 15), 0);  // 15 x 0.1
        r.analog = 15 * static_cast<double>(0.1f);
      }},
@@ -130,7 +130,9 @@ const ProcessCase kCases[] = {
      }},
 };
 
-void PrintTo(const ProcessCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const ProcessCase &c, std::ostream *os) {
+  *os << c.name;
+}
 
 class ProcessingTest : public SimTest, public ::testing::WithParamInterface<ProcessCase> {};
 

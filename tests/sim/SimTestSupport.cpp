@@ -82,8 +82,7 @@ std::vector<std::string> CallLog() {
 
 std::string WriteTempFile(const std::string &name, const std::string &text) {
   static std::mt19937_64 rng(std::random_device{}());
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("tbsim-test-" + std::to_string(rng()));
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("tbsim-test-" + std::to_string(rng()));
   std::filesystem::create_directories(dir);
   const std::filesystem::path path = dir / name;
   std::ofstream(path, std::ios::binary) << text;
@@ -115,8 +114,7 @@ std::vector<uint8_t> Reference::Render(int32_t *width, int32_t *height) const {
   const int32_t ow = (rotate % 2) ? ph : pw, oh = (rotate % 2) ? pw : ph;
   const int bpp = out_format == kTbPixelBgr8 ? 3 : out_format == kTbPixelMono16 ? 2 : 1;
   std::vector<uint8_t> out(static_cast<size_t>(ow) * oh * bpp);
-  const double f[3] = {mono_sensor ? analog : gain_r / 100.0 * analog,
-                       mono_sensor ? analog : gain_g / 100.0 * analog,
+  const double f[3] = {mono_sensor ? analog : gain_r / 100.0 * analog, mono_sensor ? analog : gain_g / 100.0 * analog,
                        mono_sensor ? analog : gain_b / 100.0 * analog};
   for (int32_t oy = 0; oy < oh; ++oy) {
     for (int32_t ox = 0; ox < ow; ++ox) {
@@ -169,8 +167,7 @@ std::vector<uint8_t> Reference::Render(int32_t *width, int32_t *height) const {
   // Frame number, little-endian, in the first four pixels.
   for (int i = 0; i < 4; ++i) {
     const uint8_t byte = static_cast<uint8_t>(frame_number >> (8 * i));
-    for (int b = 0; b < bpp; ++b)
-      out[static_cast<size_t>(i) * bpp + b] = byte;  // Mono16: byte x 257
+    for (int b = 0; b < bpp; ++b) out[static_cast<size_t>(i) * bpp + b] = byte;  // Mono16: byte x 257
   }
   *width = ow;
   *height = oh;

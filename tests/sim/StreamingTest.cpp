@@ -106,8 +106,7 @@ TEST_F(StreamingTest, HardwareTriggerMakesOneFramePerPulse) {
 }
 
 TEST_F(StreamingTest, ConfiguredPulsePeriodTriggersInHardwareMode) {
-  ASSERT_EQ(TbSimLoadConfigText(R"({"cameras": [{"friendly_name": "P", "serial": "P1", "hardware_pulse_ms": 2}]})"),
-            0)
+  ASSERT_EQ(TbSimLoadConfigText(R"({"cameras": [{"friendly_name": "P", "serial": "P1", "hardware_pulse_ms": 2}]})"), 0)
       << TbSimLastError();
   const TbCameraHandle h = Open(0);
   ASSERT_EQ(CameraSetTriggerMode(h, kTbTriggerHardware), 0);

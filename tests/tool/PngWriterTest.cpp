@@ -36,8 +36,9 @@ struct PngCase {
 class ToolPngRoundTrip : public ::testing::TestWithParam<std::tuple<PngCase, PngCompression>> {};
 
 TEST_P(ToolPngRoundTrip, LibpngReadsBackTheSamePixels) {
-  if (!tooltest::HaveLibpng()) GTEST_SKIP() << "libpng is not available in this build";
   const auto [c, compression] = GetParam();
+  if (compression == PngCompression::kDeflate && !tooltest::CanDecodeToolPngs())
+    GTEST_SKIP() << "no PNG reader for compressed files in this build";
   const PngImage image = RandomImage(c.width, c.height, c.bit_depth, c.channels, c.smooth);
   const std::vector<uint8_t> png = tbacq::EncodePng(image, compression);
   tooltest::DecodedPng decoded;
@@ -59,6 +60,19 @@ INSTANTIATE_TEST_SUITE_P(
                                          PngCase{17, 5, 16, 1, false}, PngCase{300, 300, 8, 1, true},
                                          PngCase{640, 600, 8, 3, true}, PngCase{257, 129, 16, 1, true}),
                        ::testing::Values(PngCompression::kDeflate, PngCompression::kStored)));
+
+TEST(ToolPngWriter, StoredFilesPassAnIndependentReaderThatChecksEveryChecksum) {
+  const PngImage image = RandomImage(301, 233, 8, 3, false);  // several stored blocks and IDAT chunks
+  std::vector<uint8_t> png = tbacq::EncodePng(image, PngCompression::kStored);
+  tooltest::DecodedPng decoded;
+  std::string error;
+  ASSERT_TRUE(tooltest::DecodeStoredPngForTest(png, &decoded, &error)) << error;
+  EXPECT_TRUE(decoded.samples == image.samples);
+  // One flipped bit anywhere in the pixel data is caught.
+  png[png.size() / 2] ^= 0x10;
+  EXPECT_FALSE(tooltest::DecodeStoredPngForTest(png, &decoded, &error));
+  EXPECT_NE(error.find("bad CRC"), std::string::npos) << error;
+}
 
 TEST(ToolPngWriter, StoredStreamIsValidZlibWithBlocksOfAtMost65535Bytes) {
   std::vector<uint8_t> data(200000);
@@ -128,8 +142,8 @@ halcon::Image Plane(int32_t kind, int32_t width, int32_t height, std::vector<uin
 
 TEST(ToolFrameToPng, MergesPlanesAndOrdersSixteenBitSamplesForPng) {
   // Three planes become R G B triples, pixel by pixel.
-  const PngImage rgb = tbacq::FrameToPng({Plane(BYTE_IMAGE, 2, 1, {1, 2}), Plane(BYTE_IMAGE, 2, 1, {3, 4}),
-                                          Plane(BYTE_IMAGE, 2, 1, {5, 6})});
+  const PngImage rgb = tbacq::FrameToPng(
+      {Plane(BYTE_IMAGE, 2, 1, {1, 2}), Plane(BYTE_IMAGE, 2, 1, {3, 4}), Plane(BYTE_IMAGE, 2, 1, {5, 6})});
   EXPECT_EQ(rgb.channels, 3);
   EXPECT_EQ(rgb.samples, (std::vector<uint8_t>{1, 3, 5, 2, 4, 6}));
   // Host 16-bit pixels are little-endian; PNG samples big-endian.
@@ -144,10 +158,9 @@ TEST(ToolFrameToPng, MergesPlanesAndOrdersSixteenBitSamplesForPng) {
 TEST(ToolFrameToPng, RefusesImageSetsThatAreNotAFrame) {
   EXPECT_THROW(tbacq::FrameToPng({}), tbacq::ToolError);
   EXPECT_THROW(tbacq::FrameToPng({Plane(BYTE_IMAGE, 0, 0, {})}), tbacq::ToolError);
-  EXPECT_THROW(tbacq::FrameToPng({Plane(BYTE_IMAGE, 2, 1, {1, 2}), Plane(BYTE_IMAGE, 2, 1, {3, 4})}),
-               tbacq::ToolError);
-  EXPECT_THROW(tbacq::FrameToPng({Plane(BYTE_IMAGE, 2, 1, {1, 2}), Plane(BYTE_IMAGE, 1, 2, {3, 4}),
-                                  Plane(BYTE_IMAGE, 2, 1, {5, 6})}),
+  EXPECT_THROW(tbacq::FrameToPng({Plane(BYTE_IMAGE, 2, 1, {1, 2}), Plane(BYTE_IMAGE, 2, 1, {3, 4})}), tbacq::ToolError);
+  EXPECT_THROW(tbacq::FrameToPng(
+                   {Plane(BYTE_IMAGE, 2, 1, {1, 2}), Plane(BYTE_IMAGE, 1, 2, {3, 4}), Plane(BYTE_IMAGE, 2, 1, {5, 6})}),
                tbacq::ToolError);
   EXPECT_THROW(tbacq::FrameToPng({Plane(BYTE_IMAGE, 2, 2, {1, 2})}), tbacq::ToolError);  // short pixel buffer
 }

@@ -30,8 +30,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TokenCase{"set shutter 5000", {{"set", false}, {"shutter", false}, {"5000", false}}},
                       TokenCase{"\tget  gain\r", {{"get", false}, {"gain", false}}},
                       TokenCase{"set rotate \"90\"", {{"set", false}, {"rotate", false}, {"90", true}}},
-                      TokenCase{"open device=\"My Cam\" # the second one",
-                                {{"open", false}, {"device=My Cam", true}}},
+                      TokenCase{"open device=\"My Cam\" # the second one", {{"open", false}, {"device=My Cam", true}}},
                       TokenCase{"echo \"a \\\"b\\\" \\\\ c\"", {{"echo", false}, {"a \"b\" \\ c", true}}},
                       TokenCase{"echo \"#not a comment\"", {{"echo", false}, {"#not a comment", true}}},
                       TokenCase{"echo \"\"", {{"echo", false}, {"", true}}}));

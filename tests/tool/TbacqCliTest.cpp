@@ -82,18 +82,22 @@ class TbacqCli : public ::testing::Test {
 // ------------------------------------------------------------ help and usage
 
 TEST_F(TbacqCli, HelpIsOfferedForEveryCommand) {
-  for (const std::vector<std::string> &args :
-       std::vector<std::vector<std::string>>{{"--help"}, {"list", "--help"}, {"info", "--help"}, {"params", "--help"},
-                                             {"get", "--help"}, {"set", "--help"}, {"grab", "--help"},
-                                             {"script", "--help"}}) {
+  for (const std::vector<std::string> &args : std::vector<std::vector<std::string>>{{"--help"},
+                                                                                    {"list", "--help"},
+                                                                                    {"info", "--help"},
+                                                                                    {"params", "--help"},
+                                                                                    {"get", "--help"},
+                                                                                    {"set", "--help"},
+                                                                                    {"grab", "--help"},
+                                                                                    {"script", "--help"}}) {
     const auto result = RunTbacq(args);
     EXPECT_EQ(result.exit_code, 0) << args[0] << result.err;
     EXPECT_NE(result.out.find("Usage: tbacq"), std::string::npos) << result.out;
   }
   const auto grab = RunTbacq({"grab", "--help"});
   for (const char *option : {"--device", "--color-space", "--bits", "--port", "--line", "--external-trigger",
-                             "--start-row", "--start-column", "--width", "--height", "--generic", "--set",
-                             "--count", "--async", "--timeout", "--out", "--every"})
+                             "--start-row", "--start-column", "--width", "--height", "--generic", "--set", "--count",
+                             "--async", "--timeout", "--out", "--every"})
     EXPECT_NE(grab.out.find(option), std::string::npos) << option;
 }
 
@@ -151,28 +155,39 @@ TEST_F(TbacqCli, MissingModuleOrRegistryIsNamed) {
 TEST_F(TbacqCli, ListShowsTheCountAndOneDisplayNameALine) {
   const auto result = RunTbacq({"list"});
   ASSERT_EQ(result.exit_code, 0) << result.err;
-  EXPECT_EQ(Lines(result.out), (std::vector<std::string>{"Cameras available:3", kColourCamera, kMonoCamera, kDarkCamera}));
+  EXPECT_EQ(Lines(result.out),
+            (std::vector<std::string>{"Cameras available:3", kColourCamera, kMonoCamera, kDarkCamera}));
   EXPECT_EQ(result.err, "");
 }
 
 TEST_F(TbacqCli, ListInTheRegistrysLanguageIsShownAsUtf8) {
   const auto simplified = RunTbacq({"--language", "chinese", "list"});
   ASSERT_EQ(simplified.exit_code, 0) << simplified.err;
-  EXPECT_EQ(Lines(simplified.out).at(0), "\xE5\x8F\xAF\xE7\x94\xA8\xE7\x9A\x84\xE7\x9B\xB8\xE6\x9C\xBA\xE4\xB8\xAA"
-                                         "\xE6\x95\xB0:3");  // 可用的相机个数:3
+  EXPECT_EQ(Lines(simplified.out).at(0),
+            "\xE5\x8F\xAF\xE7\x94\xA8\xE7\x9A\x84\xE7\x9B\xB8\xE6\x9C\xBA\xE4\xB8\xAA"
+            "\xE6\x95\xB0:3");  // 可用的相机个数:3
   const auto traditional = RunTbacq({"--language", "tradchinese", "list"});
   ASSERT_EQ(traditional.exit_code, 0) << traditional.err;
-  EXPECT_EQ(Lines(traditional.out).at(0), "\xE5\x8F\xAF\xE7\x94\xA8\xE7\x9A\x84\xE7\x9B\xB8\xE6\xA9\x9F\xE5\x80\x8B"
-                                          "\xE6\x95\xB8:3");  // 可用的相機個數:3
+  EXPECT_EQ(Lines(traditional.out).at(0),
+            "\xE5\x8F\xAF\xE7\x94\xA8\xE7\x9A\x84\xE7\x9B\xB8\xE6\xA9\x9F\xE5\x80\x8B"
+            "\xE6\x95\xB8:3");  // 可用的相機個數:3
 }
 
-TEST_F(TbacqCli, ListWithoutCamerasSaysSoAndFails) {
+TEST_F(TbacqCli, WithoutCamerasListAndParamsSaySoAndFail) {
   const fs::path config = dir_ / "none.json";
   std::ofstream(config) << R"({"cameras": []})";
   tbtest::SetEnv("TBCAMSIM_CONFIG", config.string());
-  const auto result = RunTbacq({"list"});
-  EXPECT_EQ(result.exit_code, 1);
-  EXPECT_EQ(Lines(result.out), std::vector<std::string>{"No device was found!"});
+  const auto list = RunTbacq({"list"});
+  EXPECT_EQ(list.exit_code, 1);
+  EXPECT_EQ(Lines(list.out), std::vector<std::string>{"No device was found!"});
+  // The catalogue queries need a camera; the parameter lists do not.
+  const auto params = RunTbacq({"params"});
+  EXPECT_EQ(params.exit_code, 1);
+  EXPECT_EQ(Lines(params.out).size(), 55u) << params.out;
+  EXPECT_NE(params.out.find("\nGPI1 "), std::string::npos) << params.out;
+  EXPECT_NE(params.err.find("tbacq: open default: 5302 (camera not found or not initialised)\n"), std::string::npos)
+      << params.err;
+  EXPECT_NE(params.err.find("only the parameter lists are shown"), std::string::npos) << params.err;
 }
 
 TEST_F(TbacqCli, InfoAnswersQueriesByNameAndCode) {
@@ -182,16 +197,19 @@ TEST_F(TbacqCli, InfoAnswersQueriesByNameAndCode) {
 
   const auto by_code = RunTbacq({"info", "12", "bits_per_channel", "7"});
   ASSERT_EQ(by_code.exit_code, 0) << by_code.err;
-  EXPECT_EQ(by_code.out, std::string("12 device: Cameras available:3\n  \"") + kColourCamera + "\"\n  \"" + kMonoCamera +
-                             "\"\n  \"" + kDarkCamera +
+  EXPECT_EQ(by_code.out, std::string("12 device: Cameras available:3\n  \"") + kColourCamera + "\"\n  \"" +
+                             kMonoCamera + "\"\n  \"" + kDarkCamera +
                              "\"\n9 bits_per_channel: Value list for BitsPerChannel parameter.\n  8\n  10\n  12\n"
                              "7: Unsupported query!\n");
 
   const auto all = RunTbacq({"info"});
   ASSERT_EQ(all.exit_code, 0) << all.err;
-  for (const char *line : {"2 general: HALCON image acquisition interface for Talbrix.", "5 info_boards: Info about "
-                           "installed cameras.", "13 parameters_readonly: Additional read-only parameters for this "
-                           "interface.", "  \"GPI1\"", "14 parameters_writeonly:", "  \"software_trig\""})
+  for (const char *line : {"2 general: HALCON image acquisition interface for Talbrix.",
+                           "5 info_boards: Info about "
+                           "installed cameras.",
+                           "13 parameters_readonly: Additional read-only parameters for this "
+                           "interface.",
+                           "  \"GPI1\"", "14 parameters_writeonly:", "  \"software_trig\""})
     EXPECT_NE(all.out.find(line), std::string::npos) << line << "\n" << all.out;
 }
 
@@ -287,7 +305,9 @@ TEST_F(TbacqCli, RefusalsOfTheModuleNameTheStepAndTheCode) {
 // frame with the given number: a scene, a bar of 16 white columns starting at
 // column 8 x frame number (mod width, cut at the right edge), and the frame
 // number little-endian in the first four pixels of the frame's first row.
-uint32_t BarStart(uint32_t frame) { return (8u * frame) % kWidth; }
+uint32_t BarStart(uint32_t frame) {
+  return (8u * frame) % kWidth;
+}
 bool InBar(int x, uint32_t frame) {
   return x >= static_cast<int>(BarStart(frame)) && x < static_cast<int>(BarStart(frame)) + kBarWidth;
 }
@@ -356,7 +376,7 @@ void ExpectFramesShowThePattern(const fs::path &out, bool rgb) {
 }
 
 TEST_F(TbacqCli, GrabsGrayFramesToPngFilesThatShowTheSimulatedPattern) {
-  if (!tooltest::HaveLibpng()) GTEST_SKIP() << "libpng is not available in this build";
+  if (!tooltest::CanDecodeToolPngs()) GTEST_SKIP() << "no PNG reader for compressed files in this build";
   const fs::path out = dir_ / "gray" / "nested";  // created when missing
   const auto result = RunTbacq({"grab", "--device", kMonoCamera, "--count", "3", "--out", out.string()});
   ASSERT_EQ(result.exit_code, 0) << result.err;
@@ -370,23 +390,26 @@ TEST_F(TbacqCli, GrabsGrayFramesToPngFilesThatShowTheSimulatedPattern) {
   EXPECT_NE(lines[1].find(" fps"), std::string::npos) << lines[1];
   EXPECT_EQ(lines[2], "image: 64 x 48, 8-bit gray");
   EXPECT_EQ(lines[3], "saved: 3 PNG file(s) in " + out.string());
-  // Progress goes to standard error as plain lines when it is not a terminal.
+  // Progress goes to standard error as plain lines when it is not a terminal;
+  // no warning about host memory the module kept after close.
   EXPECT_NE(result.err.find("grabbed 3/3"), std::string::npos) << result.err;
+  EXPECT_EQ(result.err.find("warning"), std::string::npos) << result.err;
 }
 
 TEST_F(TbacqCli, GrabsColourFramesAsRgbMergedFromTheThreePlanes) {
-  if (!tooltest::HaveLibpng()) GTEST_SKIP() << "libpng is not available in this build";
+  if (!tooltest::CanDecodeToolPngs()) GTEST_SKIP() << "no PNG reader for compressed files in this build";
   const fs::path out = dir_ / "colour";
   const auto result =
       RunTbacq({"grab", "--device", kColourCamera, "--color-space", "BGR24", "--count", "2", "--out", out.string()});
   ASSERT_EQ(result.exit_code, 0) << result.err;
   ASSERT_EQ(FilesIn(out).size(), 2u);
   ExpectFramesShowThePattern(out, true);
+  EXPECT_EQ(result.err.find("warning"), std::string::npos) << result.err;
   EXPECT_NE(result.out.find("image: 64 x 48, RGB\n"), std::string::npos) << result.out;
 }
 
 TEST_F(TbacqCli, GrabsSixteenBitGrayWhenAskedForMoreThanEightBits) {
-  if (!tooltest::HaveLibpng()) GTEST_SKIP() << "libpng is not available in this build";
+  if (!tooltest::CanDecodeToolPngs()) GTEST_SKIP() << "no PNG reader for compressed files in this build";
   const fs::path out = dir_ / "gray16";
   const auto result = RunTbacq({"grab", "--device", kMonoCamera, "--bits", "12", "--out", out.string()});
   ASSERT_EQ(result.exit_code, 0) << result.err;
@@ -447,6 +470,35 @@ TEST_F(TbacqCli, TimeoutsAreCountedAndThreeInARowStopTheRun) {
   EXPECT_NE(result.out.find("frames: 0, timeouts: 3"), std::string::npos) << result.out;
   EXPECT_TRUE(FilesIn(out).empty());  // nothing half-written
 }
+
+#if !defined(_WIN32)
+TEST_F(TbacqCli, CtrlCEndsARunAfterTheGrabInProgressWithItsSummary) {
+  // A slow camera, so that the run is still going when the interrupt arrives;
+  // the interrupt is sent once the first progress line shows the run started.
+  const fs::path config = dir_ / "slow.json";
+  std::ofstream(config) << R"({"cameras": [{"friendly_name": "Tool Slow", "width": 64, "height": 48, "mono": true,
+                                           "fps": 10}]})";
+  tbtest::SetEnv("TBCAMSIM_CONFIG", config.string());
+  const fs::path out = dir_ / "interrupted", fifo = dir_ / "progress", result_file = dir_ / "result.txt";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string script = "'" + tooltest::TbacqPath() + "' grab --async --count 100 --out '" + out.string() +
+                             "' >'" + (dir_ / "out.txt").string() + "' 2>'" + fifo.string() +
+                             "' </dev/null & pid=$!; " + "exec 3<'" + fifo.string() +
+                             "'; read -r first <&3; kill -INT $pid; cat <&3 >'" + (dir_ / "err.txt").string() +
+                             "'; wait $pid; echo $? >'" + result_file.string() + "'";
+  const fs::path script_file = dir_ / "interrupt.sh";
+  std::ofstream(script_file) << script << "\n";
+  ASSERT_EQ(std::system(("sh '" + script_file.string() + "'").c_str()), 0);
+  EXPECT_EQ(ReadText(result_file), "130\n");
+  EXPECT_NE(ReadText(dir_ / "err.txt").find("tbacq: grab: interrupted after "), std::string::npos)
+      << ReadText(dir_ / "err.txt");
+  const std::string summary = ReadText(dir_ / "out.txt");
+  EXPECT_NE(summary.find("frames: "), std::string::npos) << summary;
+  EXPECT_EQ(summary.find("frames: 100,"), std::string::npos) << summary;
+  // Only finished frame files, no temporary ones.
+  for (const std::string &name : FilesIn(out)) EXPECT_EQ(name.rfind("frame-", 0), 0u) << name;
+}
+#endif
 
 // -------------------------------------------------------------------- script
 
@@ -509,8 +561,9 @@ TEST_F(TbacqCli, VerboseShowsTheHostTraceOfCheckedCalls) {
   EXPECT_EQ(quiet.err.find("trace: "), std::string::npos);
   const auto verbose = RunTbacq({"--verbose", "grab", "--device", kMonoCamera});
   ASSERT_EQ(verbose.exit_code, 0) << verbose.err;
-  EXPECT_NE(verbose.err.find("trace: HAccessGlVar(proc_id,64,1,&save,(double)0,(char *)0,(Hkey)0,0)  [hAcqTalbrix:2367]"),
-            std::string::npos)
+  EXPECT_NE(
+      verbose.err.find("trace: HAccessGlVar(proc_id,64,1,&save,(double)0,(char *)0,(Hkey)0,0)  [hAcqTalbrix:2367]"),
+      std::string::npos)
       << verbose.err;
 }
 

@@ -45,7 +45,9 @@ std::string ReadAll(const fs::path &path) {
 
 }  // namespace
 
-std::string TbacqPath() { return TBACQ_PATH; }
+std::string TbacqPath() {
+  return TBACQ_PATH;
+}
 
 RunResult RunTbacq(const std::vector<std::string> &args, const std::string &input) {
   const fs::path dir = tbtest::MakeTempDir("run");

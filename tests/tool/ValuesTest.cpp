@@ -27,32 +27,28 @@ TEST_P(ToolParseValueCases, TypesTheValueAsWritten) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ToolParseValueCases,
-    ::testing::Values(ValueCase{"5000", ValueType::kAuto, LONG_PAR, "5000"},
-                      ValueCase{"-12", ValueType::kAuto, LONG_PAR, "-12"},
-                      ValueCase{"+7", ValueType::kAuto, LONG_PAR, "7"},
-                      ValueCase{"1.5", ValueType::kAuto, DOUBLE_PAR, "1.5"},
-                      ValueCase{"2.", ValueType::kAuto, DOUBLE_PAR, "2.0"},
-                      ValueCase{".25", ValueType::kAuto, DOUBLE_PAR, "0.25"},
-                      ValueCase{"1e3", ValueType::kAuto, DOUBLE_PAR, "1000.0"},
-                      ValueCase{"enable", ValueType::kAuto, STRING_PAR, "enable"},
-                      ValueCase{"\"90\"", ValueType::kAuto, STRING_PAR, "90"},
-                      ValueCase{"0x10", ValueType::kAuto, STRING_PAR, "0x10"},
-                      ValueCase{"nan", ValueType::kAuto, STRING_PAR, "nan"},
-                      ValueCase{"1e", ValueType::kAuto, STRING_PAR, "1e"},
-                      ValueCase{"", ValueType::kAuto, STRING_PAR, ""},
-                      ValueCase{"90", ValueType::kString, STRING_PAR, "90"},
-                      ValueCase{"5", ValueType::kReal, DOUBLE_PAR, "5.0"},
-                      ValueCase{"-3", ValueType::kInteger, LONG_PAR, "-3"},
-                      ValueCase{"9223372036854775807", ValueType::kInteger, LONG_PAR, "9223372036854775807"}));
+    ::testing::Values(
+        ValueCase{"5000", ValueType::kAuto, LONG_PAR, "5000"}, ValueCase{"-12", ValueType::kAuto, LONG_PAR, "-12"},
+        ValueCase{"+7", ValueType::kAuto, LONG_PAR, "7"}, ValueCase{"1.5", ValueType::kAuto, DOUBLE_PAR, "1.5"},
+        ValueCase{"2.", ValueType::kAuto, DOUBLE_PAR, "2.0"}, ValueCase{".25", ValueType::kAuto, DOUBLE_PAR, "0.25"},
+        ValueCase{"1e3", ValueType::kAuto, DOUBLE_PAR, "1000.0"},
+        ValueCase{"enable", ValueType::kAuto, STRING_PAR, "enable"},
+        ValueCase{"\"90\"", ValueType::kAuto, STRING_PAR, "90"},
+        ValueCase{"0x10", ValueType::kAuto, STRING_PAR, "0x10"}, ValueCase{"nan", ValueType::kAuto, STRING_PAR, "nan"},
+        ValueCase{"1e", ValueType::kAuto, STRING_PAR, "1e"}, ValueCase{"", ValueType::kAuto, STRING_PAR, ""},
+        ValueCase{"90", ValueType::kString, STRING_PAR, "90"}, ValueCase{"5", ValueType::kReal, DOUBLE_PAR, "5.0"},
+        ValueCase{"-3", ValueType::kInteger, LONG_PAR, "-3"},
+        ValueCase{"9223372036854775807", ValueType::kInteger, LONG_PAR, "9223372036854775807"}));
 
 TEST(ToolParseValue, ForcedTypesRefuseMalformedTextAsUsageErrors) {
-  for (const auto &[text, type] : std::vector<std::pair<std::string, ValueType>>{{"5.5", ValueType::kInteger},
-                                                                                 {"abc", ValueType::kInteger},
-                                                                                 {"", ValueType::kInteger},
-                                                                                 {"9223372036854775808", ValueType::kInteger},
-                                                                                 {"abc", ValueType::kReal},
-                                                                                 {"1e999", ValueType::kReal},
-                                                                                 {"1,5", ValueType::kReal}}) {
+  for (const auto &[text, type] :
+       std::vector<std::pair<std::string, ValueType>>{{"5.5", ValueType::kInteger},
+                                                      {"abc", ValueType::kInteger},
+                                                      {"", ValueType::kInteger},
+                                                      {"9223372036854775808", ValueType::kInteger},
+                                                      {"abc", ValueType::kReal},
+                                                      {"1e999", ValueType::kReal},
+                                                      {"1,5", ValueType::kReal}}) {
     try {
       tbacq::ParseValue(text, type, "set shutter");
       ADD_FAILURE() << "accepted '" << text << "'";

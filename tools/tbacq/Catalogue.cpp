@@ -53,7 +53,7 @@ std::string MarkdownCell(const std::string &text) {
 
 }  // namespace
 
-std::vector<CatalogueEntry> ReadCatalogue(Session &session, halcon::Handle &handle) {
+std::vector<CatalogueEntry> ReadCatalogue(Session &session, halcon::Handle *handle) {
   const std::vector<std::string> read_only = Names(session, kQueryReadOnly);
   const std::vector<std::string> write_only = Names(session, kQueryWriteOnly);
   std::vector<CatalogueEntry> entries;
@@ -61,10 +61,14 @@ std::vector<CatalogueEntry> ReadCatalogue(Session &session, halcon::Handle &hand
     CatalogueEntry entry;
     entry.name = name;
     entry.access = Contains(read_only, name) ? "read-only" : Contains(write_only, name) ? "write-only" : "read/write";
-    const std::vector<halcon::Value> description = Query(session, handle, name + "_description");
+    if (!handle) {
+      entries.push_back(entry);
+      continue;
+    }
+    const std::vector<halcon::Value> description = Query(session, *handle, name + "_description");
     if (!description.empty()) entry.description = session.CatalogueText(description[0].s);
-    entry.values = Query(session, handle, name + "_values");
-    entry.range = Query(session, handle, name + "_range");
+    entry.values = Query(session, *handle, name + "_values");
+    entry.range = Query(session, *handle, name + "_range");
     // The type is the one the module answers with: its range, its value list
     // (a write-only parameter lists the value that triggers it), else the
     // current value read from the camera.
@@ -73,7 +77,7 @@ std::vector<CatalogueEntry> ReadCatalogue(Session &session, halcon::Handle &hand
     } else if (!entry.values.empty()) {
       entry.type = TypeName(entry.values[0].type);
     } else if (entry.access != "write-only") {
-      const std::vector<halcon::Value> current = Query(session, handle, name);
+      const std::vector<halcon::Value> current = Query(session, *handle, name);
       if (!current.empty()) entry.type = TypeName(current[0].type);
     }
     entries.push_back(entry);

@@ -22,7 +22,9 @@ struct CatalogueEntry {
   std::vector<halcon::Value> range;   // minimum, maximum, step, default, if given
 };
 
-std::vector<CatalogueEntry> ReadCatalogue(Session &session, halcon::Handle &handle);
+// Without a handle (no camera could be opened) only the names and the access
+// of the parameter lists are known.
+std::vector<CatalogueEntry> ReadCatalogue(Session &session, halcon::Handle *handle);
 
 // "1 .. 32767, step 1, default 1000" or "enable, disable"; "" when neither.
 std::string AllowedText(const CatalogueEntry &entry);

@@ -15,13 +15,16 @@ namespace {
 std::string Joined(Session &session, const std::vector<halcon::Value> &values) {
   std::string text;
   for (const halcon::Value &value : values)
-    text += (text.empty() ? "" : ", ") + (value.type == STRING_PAR ? session.CatalogueText(value.s) : FormatValue(value));
+    text +=
+        (text.empty() ? "" : ", ") + (value.type == STRING_PAR ? session.CatalogueText(value.s) : FormatValue(value));
   return text;
 }
 
 }  // namespace
 
-size_t CommandList(Session &session, std::ostream &out) { return PrintCameraList(session, out); }
+size_t CommandList(Session &session, std::ostream &out) {
+  return PrintCameraList(session, out);
+}
 
 void CommandInfo(Session &session, const std::vector<std::string> &queries, std::ostream &out) {
   std::vector<int32_t> codes;
@@ -31,7 +34,7 @@ void CommandInfo(Session &session, const std::vector<std::string> &queries, std:
   for (int32_t code : codes) PrintInfo(session, code, out);
 }
 
-void CommandParams(Session &session, halcon::Handle &handle, bool markdown, std::ostream &out) {
+void CommandParams(Session &session, halcon::Handle *handle, bool markdown, std::ostream &out) {
   const std::vector<CatalogueEntry> entries = ReadCatalogue(session, handle);
   if (markdown)
     PrintCatalogueMarkdown(entries, out);

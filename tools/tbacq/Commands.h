@@ -19,7 +19,7 @@ size_t CommandList(Session &session, std::ostream &out);
 // "info": every query when `queries` is empty.
 void CommandInfo(Session &session, const std::vector<std::string> &queries, std::ostream &out);
 // "params": the catalogue, as a table or as Markdown.
-void CommandParams(Session &session, halcon::Handle &handle, bool markdown, std::ostream &out);
+void CommandParams(Session &session, halcon::Handle *handle, bool markdown, std::ostream &out);
 // "get": one line "NAME = VALUE" per name (values of a list joined by ", ").
 void CommandGet(Session &session, halcon::Handle &handle, const std::vector<std::string> &names, std::ostream &out);
 // "set": sets each value in order, then shows what the camera reads back.

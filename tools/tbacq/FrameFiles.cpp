@@ -15,8 +15,8 @@ namespace {
 
 std::string TempNameFor(const fs::path &path) {
   static unsigned counter = 0;
-  return (path.parent_path() / ("." + path.filename().string() + ".tmp-" + std::to_string(platform::ProcessId()) +
-                                "-" + std::to_string(++counter)))
+  return (path.parent_path() / ("." + path.filename().string() + ".tmp-" + std::to_string(platform::ProcessId()) + "-" +
+                                std::to_string(++counter)))
       .string();
 }
 

@@ -46,7 +46,9 @@ class InterruptGuard {
   void (*previous_)(int) = SIG_DFL;
 };
 
-double Milliseconds(Clock::duration duration) { return std::chrono::duration<double, std::milli>(duration).count(); }
+double Milliseconds(Clock::duration duration) {
+  return std::chrono::duration<double, std::milli>(duration).count();
+}
 
 }  // namespace
 
@@ -148,7 +150,10 @@ void PrintSummary(const GrabSummary &summary, const GrabPlan &plan, std::ostream
   out << line << "\n";
   if (summary.frames)
     out << "image: " << summary.width << " x " << summary.height << ", "
-        << (summary.channels == 3 ? "RGB" : summary.bits == 16 ? "16-bit gray" : "8-bit gray") << "\n";
+        << (summary.channels == 3 ? "RGB"
+            : summary.bits == 16  ? "16-bit gray"
+                                  : "8-bit gray")
+        << "\n";
   if (!plan.out_dir.empty()) out << "saved: " << summary.saved << " PNG file(s) in " << plan.out_dir << "\n";
 }
 

@@ -18,11 +18,11 @@ class Session;
 struct GrabPlan {
   uint64_t count = 1;
   bool async = false;
-  std::optional<int64_t> timeout_ms;  // sets grab_timeout before grabbing
-  std::string out_dir;                // "": frames are not saved
-  uint64_t every = 1;                 // save every K-th frame
+  std::optional<int64_t> timeout_ms;                            // sets grab_timeout before grabbing
+  std::string out_dir;                                          // "": frames are not saved
+  uint64_t every = 1;                                           // save every K-th frame
   std::vector<std::pair<std::string, halcon::Value>> settings;  // set before grabbing
-  std::optional<bool> progress_terminal;  // default: whether stderr is a terminal
+  std::optional<bool> progress_terminal;                        // default: whether stderr is a terminal
 };
 
 struct GrabSummary {

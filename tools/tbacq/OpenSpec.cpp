@@ -66,8 +66,7 @@ const std::vector<OpenKey> &Keys() {
       {"vertical_resolution", "", IntField(&halcon::OpenOptions::vertical_resolution)},
       {"field", "", IntField(&halcon::OpenOptions::field)},
       {"camera_type", "", TextField(&halcon::OpenOptions::camera_type)},
-      {"gain",
-       "",
+      {"gain", "",
        [](OpenSpec &spec, const std::string &key, const std::string &text) {
          spec.options.gain = static_cast<float>(ParseValue(text, ValueType::kReal, "open " + key).d);
        }},
@@ -78,7 +77,9 @@ const std::vector<OpenKey> &Keys() {
 
 }  // namespace
 
-OpenSpec::OpenSpec() { options.device = "default"; }
+OpenSpec::OpenSpec() {
+  options.device = "default";
+}
 
 void OpenSpec::Set(const std::string &key, const std::string &text) {
   const std::string lower = Lower(key);
@@ -101,7 +102,9 @@ void OpenSpec::AddGeneric(const std::string &text) {
   options.generic.push_back(halcon::Value::Str(text));
 }
 
-std::string OpenSpec::Device() const { return options.device ? *options.device : "default"; }
+std::string OpenSpec::Device() const {
+  return options.device ? *options.device : "default";
+}
 
 std::vector<std::string> OpenKeys() {
   std::vector<std::string> names;

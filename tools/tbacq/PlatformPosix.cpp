@@ -22,16 +22,22 @@ std::string ExecutableDir() {
   return self.parent_path().string();
 }
 
-bool IsTerminal(std::FILE *stream) { return isatty(fileno(stream)) == 1; }
+bool IsTerminal(std::FILE *stream) {
+  return isatty(fileno(stream)) == 1;
+}
 
-void SetEnvironment(const std::string &name, const std::string &value) { setenv(name.c_str(), value.c_str(), 1); }
+void SetEnvironment(const std::string &name, const std::string &value) {
+  setenv(name.c_str(), value.c_str(), 1);
+}
 
 std::string GetEnvironment(const std::string &name) {
   const char *value = getenv(name.c_str());
   return value ? value : "";
 }
 
-int ProcessId() { return static_cast<int>(getpid()); }
+int ProcessId() {
+  return static_cast<int>(getpid());
+}
 
 bool CodePageToUtf8(const std::string &text, int code_page, std::string *utf8) {
   const char *from = code_page == 936 ? "GBK" : code_page == 950 ? "BIG5" : nullptr;

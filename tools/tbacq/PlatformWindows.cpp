@@ -1,7 +1,7 @@
 // Windows side of the tool's platform services.
-#include <windows.h>
 #include <io.h>
 #include <process.h>
+#include <windows.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -21,27 +21,34 @@ std::string ExecutableDir() {
   return std::filesystem::path(path).parent_path().string();
 }
 
-bool IsTerminal(std::FILE *stream) { return _isatty(_fileno(stream)) != 0; }
+bool IsTerminal(std::FILE *stream) {
+  return _isatty(_fileno(stream)) != 0;
+}
 
-void SetEnvironment(const std::string &name, const std::string &value) { _putenv_s(name.c_str(), value.c_str()); }
+void SetEnvironment(const std::string &name, const std::string &value) {
+  _putenv_s(name.c_str(), value.c_str());
+}
 
 std::string GetEnvironment(const std::string &name) {
   const char *value = std::getenv(name.c_str());
   return value ? value : "";
 }
 
-int ProcessId() { return _getpid(); }
+int ProcessId() {
+  return _getpid();
+}
 
 bool CodePageToUtf8(const std::string &text, int code_page, std::string *utf8) {
   if (text.empty()) {
     utf8->clear();
     return true;
   }
-  const int wide_length =
-      MultiByteToWideChar(static_cast<UINT>(code_page), MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  const int wide_length = MultiByteToWideChar(static_cast<UINT>(code_page), MB_ERR_INVALID_CHARS, text.data(),
+                                              static_cast<int>(text.size()), nullptr, 0);
   if (wide_length <= 0) return false;
   std::vector<wchar_t> wide(static_cast<size_t>(wide_length));
-  MultiByteToWideChar(static_cast<UINT>(code_page), 0, text.data(), static_cast<int>(text.size()), wide.data(), wide_length);
+  MultiByteToWideChar(static_cast<UINT>(code_page), 0, text.data(), static_cast<int>(text.size()), wide.data(),
+                      wide_length);
   const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), wide_length, nullptr, 0, nullptr, nullptr);
   if (length <= 0) return false;
   utf8->resize(static_cast<size_t>(length));

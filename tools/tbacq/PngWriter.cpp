@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -48,29 +49,100 @@ void PutChunk(std::vector<uint8_t> &out, const char type[4], const uint8_t *data
   PutBe32(out, Crc32(out.data() + type_at, out.size() - type_at));
 }
 
-uint8_t Paeth(int a, int b, int c) {
-  const int p = a + b - c;
-  const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-  if (pa <= pb && pa <= pc) return static_cast<uint8_t>(a);
-  return static_cast<uint8_t>(pb <= pc ? b : c);
+// The Paeth predictor: of left, above and upper left the one nearest to
+// left + above - upper left (ties in that order).
+inline int Paeth(int a, int b, int c) {
+  const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+  return (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
 }
 
-// Filters one row into `out` (without the filter byte).
+// Filters one row into `out` (without the filter byte). The first pixel of a
+// row has no left neighbour and the first row no prior row (both count as 0);
+// those cases get their own loops so that the long loops have no tests.
 void FilterRow(Filter filter, const uint8_t *row, const uint8_t *prior, size_t length, size_t bpp, uint8_t *out) {
-  for (size_t i = 0; i < length; ++i) {
-    const int a = i >= bpp ? row[i - bpp] : 0;
-    const int b = prior ? prior[i] : 0;
-    const int c = (prior && i >= bpp) ? prior[i - bpp] : 0;
-    int predicted = 0;
-    switch (filter) {
-      case kFilterNone: predicted = 0; break;
-      case kFilterSub: predicted = a; break;
-      case kFilterUp: predicted = b; break;
-      case kFilterAverage: predicted = (a + b) / 2; break;
-      case kFilterPaeth: predicted = Paeth(a, b, c); break;
-    }
-    out[i] = static_cast<uint8_t>(row[i] - predicted);
+  const size_t head = bpp < length ? bpp : length;
+  switch (filter) {
+    case kFilterNone:
+      std::memcpy(out, row, length);
+      return;
+    case kFilterSub:
+      std::memcpy(out, row, head);
+      for (size_t i = head; i < length; ++i) out[i] = static_cast<uint8_t>(row[i] - row[i - bpp]);
+      return;
+    case kFilterUp:
+      if (!prior) {
+        std::memcpy(out, row, length);
+        return;
+      }
+      for (size_t i = 0; i < length; ++i) out[i] = static_cast<uint8_t>(row[i] - prior[i]);
+      return;
+    case kFilterAverage:
+      if (!prior) {
+        std::memcpy(out, row, head);
+        for (size_t i = head; i < length; ++i) out[i] = static_cast<uint8_t>(row[i] - row[i - bpp] / 2);
+        return;
+      }
+      for (size_t i = 0; i < head; ++i) out[i] = static_cast<uint8_t>(row[i] - prior[i] / 2);
+      for (size_t i = head; i < length; ++i) out[i] = static_cast<uint8_t>(row[i] - (row[i - bpp] + prior[i]) / 2);
+      return;
+    case kFilterPaeth:
+      // Without a prior row Paeth predicts the left neighbour, as Sub does.
+      if (!prior) return FilterRow(kFilterSub, row, prior, length, bpp, out);
+      for (size_t i = 0; i < head; ++i) out[i] = static_cast<uint8_t>(row[i] - prior[i]);
+      for (size_t i = head; i < length; ++i)
+        out[i] = static_cast<uint8_t>(row[i] - Paeth(row[i - bpp], prior[i], prior[i - bpp]));
+      return;
   }
+}
+
+// Size of a residual for the filter choice: its distance from 0 modulo 256.
+inline uint32_t Magnitude(int residual) {
+  const int v = static_cast<int8_t>(static_cast<uint8_t>(residual));
+  return static_cast<uint32_t>(v < 0 ? -v : v);
+}
+
+// The filter of one row that gives the smallest sum of absolute residuals (the
+// usual heuristic), measured in one pass for all five filters. Long rows are
+// measured on every 4th byte: the choice only decides how well a row
+// compresses, and it is the costliest part of writing a frame.
+Filter ChooseFilter(const uint8_t *row, const uint8_t *prior, size_t length, size_t bpp) {
+  const size_t head = bpp < length ? bpp : length;
+  const size_t step = length >= 256 ? 4 : 1;
+  uint64_t cost[5] = {};
+  if (!prior) {
+    // Up is None here, and Paeth is Sub.
+    for (size_t i = 0; i < head; ++i) cost[kFilterNone] += Magnitude(row[i]);
+    cost[kFilterSub] = cost[kFilterAverage] = cost[kFilterNone];
+    for (size_t i = head; i < length; i += step) {
+      const int x = row[i], a = row[i - bpp];
+      cost[kFilterNone] += Magnitude(x);
+      cost[kFilterSub] += Magnitude(x - a);
+      cost[kFilterAverage] += Magnitude(x - a / 2);
+    }
+    cost[kFilterUp] = cost[kFilterNone];
+    cost[kFilterPaeth] = cost[kFilterSub];
+  } else {
+    for (size_t i = 0; i < head; ++i) {
+      const int x = row[i], b = prior[i];
+      cost[kFilterNone] += Magnitude(x);
+      cost[kFilterSub] += Magnitude(x);
+      cost[kFilterUp] += Magnitude(x - b);
+      cost[kFilterAverage] += Magnitude(x - b / 2);
+      cost[kFilterPaeth] += Magnitude(x - b);
+    }
+    for (size_t i = head; i < length; i += step) {
+      const int x = row[i], a = row[i - bpp], b = prior[i], c = prior[i - bpp];
+      cost[kFilterNone] += Magnitude(x);
+      cost[kFilterSub] += Magnitude(x - a);
+      cost[kFilterUp] += Magnitude(x - b);
+      cost[kFilterAverage] += Magnitude(x - (a + b) / 2);
+      cost[kFilterPaeth] += Magnitude(x - Paeth(a, b, c));
+    }
+  }
+  Filter best = kFilterNone;
+  for (Filter filter : {kFilterSub, kFilterUp, kFilterAverage, kFilterPaeth})
+    if (cost[filter] < cost[best]) best = filter;
+  return best;
 }
 
 // The filtered scanlines: one filter byte, then the row.
@@ -78,37 +150,33 @@ std::vector<uint8_t> Scanlines(const PngImage &image, bool choose_filters) {
   const size_t bpp = static_cast<size_t>(image.channels) * static_cast<size_t>(image.bit_depth / 8);
   const size_t row_bytes = bpp * image.width;
   std::vector<uint8_t> lines((row_bytes + 1) * image.height);
-  std::vector<uint8_t> trial(row_bytes);
   for (size_t y = 0; y < image.height; ++y) {
     const uint8_t *row = image.samples.data() + y * row_bytes;
     const uint8_t *prior = y ? row - row_bytes : nullptr;
     uint8_t *line = lines.data() + y * (row_bytes + 1);
-    Filter best = kFilterNone;
-    if (choose_filters) {
-      uint64_t best_cost = UINT64_MAX;
-      for (Filter filter : {kFilterNone, kFilterSub, kFilterUp, kFilterAverage, kFilterPaeth}) {
-        FilterRow(filter, row, prior, row_bytes, bpp, trial.data());
-        uint64_t cost = 0;
-        for (uint8_t v : trial) cost += v < 128 ? v : 256 - v;
-        if (cost < best_cost) {
-          best_cost = cost;
-          best = filter;
-        }
-      }
-    }
-    line[0] = best;
-    FilterRow(best, row, prior, row_bytes, bpp, line + 1);
+    const Filter filter = choose_filters ? ChooseFilter(row, prior, row_bytes, bpp) : kFilterNone;
+    line[0] = filter;
+    FilterRow(filter, row, prior, row_bytes, bpp, line + 1);
   }
   return lines;
 }
 
 #if defined(TBACQ_HAVE_ZLIB)
 std::vector<uint8_t> ZlibDeflate(const std::vector<uint8_t> &data) {
-  uLongf size = compressBound(static_cast<uLong>(data.size()));
-  std::vector<uint8_t> out(size);
-  // Speed over the last few percent: frames are written while grabbing.
-  if (compress2(out.data(), &size, data.data(), static_cast<uLong>(data.size()), 3) != Z_OK)
-    throw std::runtime_error("zlib could not compress the image");
+  // Run-length matching only: after the row filters most of what repeats is
+  // runs, and it is several times faster than the full match search on sensor
+  // noise, which frames being grabbed cannot wait for.
+  z_stream stream{};
+  if (deflateInit2(&stream, 1, Z_DEFLATED, 15, 8, Z_RLE) != Z_OK) throw std::runtime_error("zlib cannot start");
+  std::vector<uint8_t> out(deflateBound(&stream, static_cast<uLong>(data.size())));
+  stream.next_in = const_cast<Bytef *>(data.data());
+  stream.avail_in = static_cast<uInt>(data.size());
+  stream.next_out = out.data();
+  stream.avail_out = static_cast<uInt>(out.size());
+  const int result = deflate(&stream, Z_FINISH);
+  const size_t size = stream.total_out;
+  deflateEnd(&stream);
+  if (result != Z_STREAM_END) throw std::runtime_error("zlib could not compress the image");
   out.resize(size);
   return out;
 }
@@ -117,6 +185,16 @@ std::vector<uint8_t> ZlibDeflate(const std::vector<uint8_t> &data) {
 }  // namespace
 
 uint32_t Crc32(const uint8_t *data, size_t size, uint32_t crc) {
+#if defined(TBACQ_HAVE_ZLIB)
+  // zlib's is the same checksum, computed several bytes at a time.
+  while (size) {
+    const uInt n = size > 0x40000000u ? 0x40000000u : static_cast<uInt>(size);
+    crc = static_cast<uint32_t>(crc32(crc, data, n));
+    data += n;
+    size -= n;
+  }
+  return crc;
+#endif
   const auto &table = CrcTable();
   crc = ~crc;
   for (size_t i = 0; i < size; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
@@ -173,8 +251,8 @@ bool PngDeflateAvailable() {
 
 std::vector<uint8_t> EncodePng(const PngImage &image, PngCompression compression) {
   if (image.width == 0 || image.height == 0 || image.width > 0x7FFFFFFFu || image.height > 0x7FFFFFFFu)
-    throw std::invalid_argument("PNG image size " + std::to_string(image.width) + " x " +
-                                std::to_string(image.height) + " cannot be written");
+    throw std::invalid_argument("PNG image size " + std::to_string(image.width) + " x " + std::to_string(image.height) +
+                                " cannot be written");
   if (image.bit_depth != 8 && image.bit_depth != 16) throw std::invalid_argument("PNG bit depth must be 8 or 16");
   if (image.channels != 1 && image.channels != 3) throw std::invalid_argument("PNG images have 1 or 3 channels");
   const uint64_t expected = uint64_t{image.width} * image.height * static_cast<uint64_t>(image.channels) *

@@ -145,7 +145,8 @@ std::string WithLanguage(const std::string &registry_text, const std::string &la
   close_section();
   if (!company.empty()) {
     const std::string maker = FindValue(lines, "software\\industry camera", "company");
-    for (const auto &[seen, suffix] : {std::pair{seen_settings_x64, "Settings_X64"}, std::pair{seen_settings, "Settings"}}) {
+    for (const auto &[seen, suffix] :
+         {std::pair{seen_settings_x64, "Settings_X64"}, std::pair{seen_settings, "Settings"}}) {
       if (seen) continue;
       if (!out.empty() && !Trim(out.back()).empty()) out.push_back("");
       out.push_back("[HKEY_LOCAL_MACHINE\\Software\\" + maker + "\\" + suffix + "]");

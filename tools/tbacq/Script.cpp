@@ -142,14 +142,14 @@ void RunLine(ScriptState &state, const std::vector<ScriptToken> &tokens) {
   } else if (command == "list") {
     CommandList(state.session, state.out);
   } else if (command == "params") {
-    CommandParams(state.session, Opened(state, "params"), false, state.out);
+    CommandParams(state.session, &Opened(state, "params"), false, state.out);
   } else if (command == "echo") {
     std::string text;
     for (const std::string &word : texts()) text += (text.empty() ? "" : " ") + word;
     state.out << text << "\n";
   } else {
-    throw ToolError(tokens[0].text,
-                    "unknown script command (open, close, set, get, grab, info, list, params, echo)", kExitUsage);
+    throw ToolError(tokens[0].text, "unknown script command (open, close, set, get, grab, info, list, params, echo)",
+                    kExitUsage);
   }
 }
 

@@ -66,7 +66,8 @@ Session::Session(const GlobalOptions &options) : verbose_(options.verbose) {
   module_path_ = options.module_path;
   if (module_path_.empty()) {
     const std::string dir = platform::ExecutableDir();
-    module_path_ = (dir.empty() ? fs::path(platform::kModuleFileName) : fs::path(dir) / platform::kModuleFileName).string();
+    module_path_ =
+        (dir.empty() ? fs::path(platform::kModuleFileName) : fs::path(dir) / platform::kModuleFileName).string();
   }
   if (!fs::exists(module_path_))
     throw ToolError("load module", "no module file " + module_path_ + " (give one with --module)");
@@ -75,7 +76,14 @@ Session::Session(const GlobalOptions &options) : verbose_(options.verbose) {
   halcon::SetSpySwitch(verbose_);
   std::string error;
   module_ = halcon::Module::Load(module_path_, &error);
-  if (!module_) throw ToolError("load module " + module_path_, error.empty() ? "it does not load" : error);
+  if (!module_) {
+    std::string detail = error.empty() ? "it does not load" : error;
+    // On Windows a module whose start fails (no camera SDK found through the
+    // registry) refuses to load at all.
+    if (!platform::kRegistryIsFile)
+      detail += "; check Company under HKLM\\Software\\Industry Camera and SdkPath under the maker's Settings_X64 key";
+    throw ToolError("load module " + module_path_, detail);
+  }
   const Herror status = module_->Init();
   FlushTrace();
   if (status != tb::kOk) {
@@ -138,8 +146,7 @@ std::unique_ptr<halcon::Handle> Session::Open(const OpenSpec &spec) {
   FlushTrace();
   if (!handle) {
     const std::string step = "open " + spec.Device();
-    if (status == halcon::kOpenRequestRefused)
-      throw ToolError(step, "the interface has no free handle");
+    if (status == halcon::kOpenRequestRefused) throw ToolError(step, "the interface has no free handle");
     if (status == tb::kErrNoDevice && spec.Device() != "default")
       throw ToolError(step, status, "'tbacq list' shows the cameras that are connected");
     throw ToolError(step, status);
@@ -157,7 +164,9 @@ void Session::FlushTrace() {
   std::fflush(stderr);
 }
 
-std::string Session::Text(const std::string &module_text) const { return ToUtf8(module_text, code_page_); }
+std::string Session::Text(const std::string &module_text) const {
+  return ToUtf8(module_text, code_page_);
+}
 
 std::string Session::CatalogueText(const std::string &module_text) const {
   return ToUtf8(module_text, kCodePageSimplified);

@@ -6,7 +6,9 @@
 
 namespace tbacq {
 
-std::string DescribeStatus(Herror code) { return std::to_string(code) + " (" + tb::DescribeError(code) + ")"; }
+std::string DescribeStatus(Herror code) {
+  return std::to_string(code) + " (" + tb::DescribeError(code) + ")";
+}
 
 ToolError::ToolError(std::string step, Herror code, std::string hint)
     : std::runtime_error(step + ": " + DescribeStatus(code) + (hint.empty() ? "" : "; " + hint)),

@@ -14,8 +14,8 @@ namespace tbacq {
 
 // Process exit codes.
 constexpr int kExitOk = 0;
-constexpr int kExitFailure = 1;  // the module, a camera or a file refused
-constexpr int kExitUsage = 2;    // the command line or a script is wrong
+constexpr int kExitFailure = 1;        // the module, a camera or a file refused
+constexpr int kExitUsage = 2;          // the command line or a script is wrong
 constexpr int kExitInterrupted = 130;  // Ctrl-C ended a grab run (128 + SIGINT, as shells report it)
 
 class ToolError : public std::runtime_error {

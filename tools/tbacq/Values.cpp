@@ -55,7 +55,9 @@ bool ParseReal(const std::string &text, double *value) {
   return true;
 }
 
-bool IsQuoted(const std::string &text) { return text.size() >= 2 && text.front() == '"' && text.back() == '"'; }
+bool IsQuoted(const std::string &text) {
+  return text.size() >= 2 && text.front() == '"' && text.back() == '"';
+}
 
 }  // namespace
 
@@ -66,8 +68,7 @@ halcon::Value ParseValue(const std::string &text, ValueType type, const std::str
     case ValueType::kString:
       return halcon::Value::Str(IsQuoted(text) ? text.substr(1, text.size() - 2) : text);
     case ValueType::kInteger:
-      if (!ParseInteger(text, &integer))
-        throw ToolError(what, "malformed integer value '" + text + "'", kExitUsage);
+      if (!ParseInteger(text, &integer)) throw ToolError(what, "malformed integer value '" + text + "'", kExitUsage);
       return halcon::Value::Int(integer);
     case ValueType::kReal:
       if (!ParseReal(text, &real)) throw ToolError(what, "malformed real value '" + text + "'", kExitUsage);
@@ -105,10 +106,14 @@ std::string FormatValue(const halcon::Value &value) {
 
 const char *TypeName(int32_t type_tag) {
   switch (type_tag) {
-    case LONG_PAR: return "integer";
-    case DOUBLE_PAR: return "real";
-    case STRING_PAR: return "string";
-    default: return "unknown";
+    case LONG_PAR:
+      return "integer";
+    case DOUBLE_PAR:
+      return "real";
+    case STRING_PAR:
+      return "string";
+    default:
+      return "unknown";
   }
 }
 

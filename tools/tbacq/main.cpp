@@ -2,7 +2,6 @@
 // read the parameter catalogue, through the interface module and the host's
 // driver API, exactly as HALCON drives the module.
 #include <CLI/CLI.hpp>
-
 #include <fstream>
 #include <iostream>
 #include <set>
@@ -35,10 +34,14 @@ struct OpenArgs {
   tbacq::OpenSpec Spec() const {
     tbacq::OpenSpec spec;
     spec.Set("device", device);
-    const std::pair<const char *, const std::string *> fields[] = {
-        {"color_space", &color_space}, {"bits_per_channel", &bits}, {"port", &port},
-        {"line_in", &line},           {"start_row", &start_row},   {"start_column", &start_column},
-        {"image_width", &width},      {"image_height", &height}};
+    const std::pair<const char *, const std::string *> fields[] = {{"color_space", &color_space},
+                                                                   {"bits_per_channel", &bits},
+                                                                   {"port", &port},
+                                                                   {"line_in", &line},
+                                                                   {"start_row", &start_row},
+                                                                   {"start_column", &start_column},
+                                                                   {"image_width", &width},
+                                                                   {"image_height", &height}};
     for (const auto &[key, text] : fields)
       if (!text->empty()) spec.Set(key, *text);
     if (external_trigger) spec.Set("external_trigger", "true");
@@ -92,8 +95,9 @@ std::string CommandWord(int argc, char **argv) {
 uint64_t WholeNumber(const std::string &what, const std::string &text, uint64_t least, uint64_t most) {
   const halcon::Value value = tbacq::ParseValue(text, tbacq::ValueType::kAuto, what);
   if (value.type != LONG_PAR || value.l < static_cast<int64_t>(least) || static_cast<uint64_t>(value.l) > most)
-    throw tbacq::ToolError(what, "expected a whole number from " + std::to_string(least) + " to " +
-                                     std::to_string(most) + ", got '" + text + "'",
+    throw tbacq::ToolError(what,
+                           "expected a whole number from " + std::to_string(least) + " to " + std::to_string(most) +
+                               ", got '" + text + "'",
                            kExitUsage);
   return static_cast<uint64_t>(value.l);
 }
@@ -110,8 +114,9 @@ int main(int argc, char **argv) {
   app.require_subcommand(1);
   app.fallthrough();
   app.set_version_flag("--version", std::string("tbacq ") + TBACQ_VERSION);
-  app.footer("Errors name the failing step and the module's code with its meaning; the exit code is 1 when the "
-             "module, a camera or a file refused, 2 for wrong input. See docs/tbacq.md.\n");
+  app.footer(
+      "Errors name the failing step and the module's code with its meaning; the exit code is 1 when the "
+      "module, a camera or a file refused, 2 for wrong input. See docs/tbacq.md.\n");
 
   tbacq::GlobalOptions global;
   app.add_option("--module", global.module_path, "Interface module (default: the one beside tbacq)");
@@ -207,13 +212,32 @@ int main(int argc, char **argv) {
       return kExitOk;
     }
     if (*script) {
-      tbacq::RunScript(session, script_file == "-" ? std::cin : script_stream, script_file == "-" ? "stdin" : script_file,
-                       std::cout);
+      tbacq::RunScript(session, script_file == "-" ? std::cin : script_stream,
+                       script_file == "-" ? "stdin" : script_file, std::cout);
       return kExitOk;
     }
 
+    if (*params) {
+      // The catalogue queries need an opened camera; without one, the
+      // parameter lists are still shown, and the run fails afterwards.
+      std::unique_ptr<halcon::Handle> camera;
+      try {
+        camera = session.Open(spec);
+      } catch (const tbacq::ToolError &error) {
+        tbacq::CommandParams(session, nullptr, markdown, std::cout);
+        std::cout.flush();
+        std::cerr << "tbacq: " << error.what()
+                  << "\ntbacq: params: descriptions, values and ranges need an opened camera; only the "
+                     "parameter lists are shown\n";
+        return error.exit_code();
+      }
+      tbacq::CommandParams(session, camera.get(), markdown, std::cout);
+      const Herror status = camera->Close();
+      session.FlushTrace();
+      tbacq::Check("close", status);
+      return kExitOk;
+    }
     std::unique_ptr<halcon::Handle> handle = session.Open(spec);
-    if (*params) tbacq::CommandParams(session, *handle, markdown, std::cout);
     if (*get) tbacq::CommandGet(session, *handle, names, std::cout);
     if (*set) tbacq::CommandSet(session, *handle, typed, std::cout);
     if (*grab) {
@@ -227,6 +251,12 @@ int main(int argc, char **argv) {
     const Herror status = handle->Close();
     session.FlushTrace();
     tbacq::Check("close", status);
+    handle.reset();
+    // Everything the module allocated through the host for the handle must be
+    // freed by its close.
+    if (const size_t left = halcon::LiveAllocationCount())
+      std::cerr << "tbacq: warning: the module left " << left << " host allocation(s), "
+                << halcon::LiveAllocationBytes() << " bytes, after close\n";
     return kExitOk;
   } catch (const tbacq::ToolError &error) {
     std::cout.flush();

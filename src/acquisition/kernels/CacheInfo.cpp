@@ -29,8 +29,8 @@ size_t LargestCacheOfLeaf(unsigned leaf) {
     unsigned a = 0, b = 0, c = 0, d = 0;
     __cpuid_count(leaf, index, a, b, c, d);
     const unsigned type = a & 31;
-    if (type == 0) break;      // no more caches
-    if (type == 2) continue;   // instruction cache
+    if (type == 0) break;     // no more caches
+    if (type == 2) continue;  // instruction cache
     const size_t ways = ((b >> 22) & 0x3ff) + 1;
     const size_t partitions = ((b >> 12) & 0x3ff) + 1;
     const size_t line = (b & 0xfff) + 1;

@@ -74,8 +74,12 @@ inline __m256i Colour(const Pixels32 &p, const SplitConstants &k, int colour) {
   return _mm256_shuffle_epi8(mixed, k.order[colour]);
 }
 
-inline void StoreU(uint8_t *dst, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst), v); }
-inline void StoreNt(uint8_t *dst, __m256i v) { _mm256_stream_si256(reinterpret_cast<__m256i *>(dst), v); }
+inline void StoreU(uint8_t *dst, __m256i v) {
+  _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst), v);
+}
+inline void StoreNt(uint8_t *dst, __m256i v) {
+  _mm256_stream_si256(reinterpret_cast<__m256i *>(dst), v);
+}
 inline void Store(uint8_t *dst, __m256i v, bool streaming) {
   if (streaming)
     StoreNt(dst, v);
@@ -110,8 +114,7 @@ inline void ExtractBlock(const uint8_t *src, uint8_t *dst, int byte, bool stream
 }
 
 struct Avx2Rows {
-  static void SplitRow(const uint8_t *src, uint8_t *red, uint8_t *green, uint8_t *blue, size_t width,
-                       StoreKind store) {
+  static void SplitRow(const uint8_t *src, uint8_t *red, uint8_t *green, uint8_t *blue, size_t width, StoreKind store) {
     if (width < kPixelsPerStep) return SplitRowScalar(src, red, green, blue, width);
     const SplitConstants &k = Constants();
     auto step = [&](size_t x) {

@@ -56,22 +56,31 @@ const SplitConstants &Constants() {
   return constants;
 }
 
-inline __m128i LoadU(const uint8_t *p) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); }
+inline __m128i LoadU(const uint8_t *p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+}
 
 struct Pixels16 {
   __m128i a, b, c;
 };
 
-inline Pixels16 Load16Pixels(const uint8_t *src) { return {LoadU(src), LoadU(src + 16), LoadU(src + 32)}; }
+inline Pixels16 Load16Pixels(const uint8_t *src) {
+  return {LoadU(src), LoadU(src + 16), LoadU(src + 32)};
+}
 
 inline __m128i Colour(const Pixels16 &p, const SplitConstants &k, int colour) {
-  const __m128i mixed = _mm_or_si128(_mm_or_si128(_mm_and_si128(p.a, k.mask_a[colour]), _mm_and_si128(p.b, k.mask_b[colour])),
-                                     _mm_and_si128(p.c, k.mask_c[colour]));
+  const __m128i mixed =
+      _mm_or_si128(_mm_or_si128(_mm_and_si128(p.a, k.mask_a[colour]), _mm_and_si128(p.b, k.mask_b[colour])),
+                   _mm_and_si128(p.c, k.mask_c[colour]));
   return _mm_shuffle_epi8(mixed, k.order[colour]);
 }
 
-inline void StoreU(uint8_t *dst, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i *>(dst), v); }
-inline void StoreNt(uint8_t *dst, __m128i v) { _mm_stream_si128(reinterpret_cast<__m128i *>(dst), v); }
+inline void StoreU(uint8_t *dst, __m128i v) {
+  _mm_storeu_si128(reinterpret_cast<__m128i *>(dst), v);
+}
+inline void StoreNt(uint8_t *dst, __m128i v) {
+  _mm_stream_si128(reinterpret_cast<__m128i *>(dst), v);
+}
 inline void Store(uint8_t *dst, __m128i v, bool streaming) {
   if (streaming)
     StoreNt(dst, v);
@@ -107,8 +116,7 @@ inline void ExtractBlock(const uint8_t *src, uint8_t *dst, int byte, bool stream
 }
 
 struct Ssse3Rows {
-  static void SplitRow(const uint8_t *src, uint8_t *red, uint8_t *green, uint8_t *blue, size_t width,
-                       StoreKind store) {
+  static void SplitRow(const uint8_t *src, uint8_t *red, uint8_t *green, uint8_t *blue, size_t width, StoreKind store) {
     if (width < kPixelsPerStep) return SplitRowScalar(src, red, green, blue, width);
     const SplitConstants &k = Constants();
     auto step = [&](size_t x) {

@@ -51,8 +51,8 @@ const KernelSet &ActiveKernels() {
   return active;
 }
 
-void SplitBgrRowsReversed(const uint8_t *src, uint8_t *red, uint8_t *green, uint8_t *blue, size_t width,
-                          size_t height, LoopOrder order, StoreKind store) {
+void SplitBgrRowsReversed(const uint8_t *src, uint8_t *red, uint8_t *green, uint8_t *blue, size_t width, size_t height,
+                          LoopOrder order, StoreKind store) {
   ActiveKernels().split(src, red, green, blue, width, height, order, store);
 }
 
@@ -68,6 +68,8 @@ StoreKind ChooseStoreKind(size_t bytes_touched, size_t cache_bytes) {
   return bytes_touched > cache_bytes ? StoreKind::kStreaming : StoreKind::kNormal;
 }
 
-StoreKind ChooseStoreKind(size_t bytes_touched) { return ChooseStoreKind(bytes_touched, LastLevelCacheBytes()); }
+StoreKind ChooseStoreKind(size_t bytes_touched) {
+  return ChooseStoreKind(bytes_touched, LastLevelCacheBytes());
+}
 
 }  // namespace tb::kernels

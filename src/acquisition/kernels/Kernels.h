@@ -28,8 +28,8 @@ enum class StoreKind {
 
 enum class Isa { kScalar, kSsse3, kAvx2 };
 
-using SplitFn = void (*)(const uint8_t *src, uint8_t *red, uint8_t *green, uint8_t *blue, size_t width,
-                         size_t height, LoopOrder order, StoreKind store);
+using SplitFn = void (*)(const uint8_t *src, uint8_t *red, uint8_t *green, uint8_t *blue, size_t width, size_t height,
+                         LoopOrder order, StoreKind store);
 using GrayClampFn = void (*)(const uint8_t *src, uint8_t *dst, size_t count, StoreKind store);
 using CopyFn = void (*)(const uint8_t *src, uint8_t *dst, size_t count, StoreKind store);
 
@@ -51,8 +51,8 @@ const KernelSet &ActiveKernels();
 // Splits a packed BGR24 frame (width x height pixels, bytes blue, green, red)
 // into red, green and blue planes of width x height bytes. Source row r goes to
 // plane row height - 1 - r; values are unchanged.
-void SplitBgrRowsReversed(const uint8_t *src, uint8_t *red, uint8_t *green, uint8_t *blue, size_t width,
-                          size_t height, LoopOrder order, StoreKind store);
+void SplitBgrRowsReversed(const uint8_t *src, uint8_t *red, uint8_t *green, uint8_t *blue, size_t width, size_t height,
+                          LoopOrder order, StoreKind store);
 // Copies count bytes and writes 254 for every 255.
 void CopyGray8Clamp254(const uint8_t *src, uint8_t *dst, size_t count, StoreKind store);
 // Copies count bytes unchanged.

@@ -35,6 +35,16 @@ struct TbSimFrameStats {
   uint64_t dropped;    // frames dropped because the ring was full, or cleared
 };
 
+// State of one I/O line of a camera as the SDK calls left it.
+struct TbSimIoLine {
+  int32_t input_mode;     // CameraSetInPutIOMode: 0 trigger input, 2 general-purpose input
+  int32_t output_mode;    // CameraSetOutPutIOMode: 1 strobe, 3 general-purpose, 4 PWM output
+  uint32_t output_state;  // CameraSetIOState
+  uint32_t pwm_cycle;     // CameraSetOutPutPWM
+  uint32_t pwm_duty;
+  uint32_t input_state;   // TbSimSetInputLine
+};
+
 extern "C" {
 // Closes every camera, stops every producer, reloads the camera set (the file
 // named by TBCAMSIM_CONFIG, else the two built-in cameras), clears the call
@@ -58,6 +68,8 @@ TBSIM_API int32_t TbSimCallLogEntry(int32_t index, char *buffer, int32_t size);
 // One hardware trigger pulse on a camera in trigger mode 2.
 TBSIM_API int32_t TbSimHardwareTrigger(int32_t camera_index);
 TBSIM_API int32_t TbSimSetInputLine(int32_t camera_index, int32_t line, uint32_t state);
+// Reads back line 0..3 of a camera; 0, or non-zero for an unknown camera or line.
+TBSIM_API int32_t TbSimGetIoLine(int32_t camera_index, int32_t line, TbSimIoLine *state);
 
 // Fault switches; camera_index -1 addresses the whole SDK. Names:
 //   "enumerate_fails" (-1)    CameraEnumerateDevice fails when value != 0

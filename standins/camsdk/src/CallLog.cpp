@@ -50,10 +50,9 @@ CallText &CallText::Resolution(const TbImageResolution *r) {
     return *this;
   }
   char buffer[256];
-  std::snprintf(buffer, sizeof buffer, "{%d,%u,%u,%u,%u,%d,%d,%d,%d,%d,%d,%d,%d}", r->iIndex,
-                r->uBinSumMode, r->uBinAverageMode, r->uSkipMode, r->uResampleMask, r->iHOffsetFOV,
-                r->iVOffsetFOV, r->iWidthFOV, r->iHeightFOV, r->iWidth, r->iHeight, r->iWidthZoomSw,
-                r->iHeightZoomSw);
+  std::snprintf(buffer, sizeof buffer, "{%d,%u,%u,%u,%u,%d,%d,%d,%d,%d,%d,%d,%d}", r->iIndex, r->uBinSumMode,
+                r->uBinAverageMode, r->uSkipMode, r->uResampleMask, r->iHOffsetFOV, r->iVOffsetFOV, r->iWidthFOV,
+                r->iHeightFOV, r->iWidth, r->iHeight, r->iWidthZoomSw, r->iHeightZoomSw);
   text_ += buffer;
   return *this;
 }

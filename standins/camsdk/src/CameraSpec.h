@@ -33,14 +33,14 @@ struct CameraSpec {
   std::vector<int32_t> bit_depths{8};  // one media type per entry
   int32_t trigger_modes = 3;           // 1 or 3
   double fps = 30.0;
-  float gain_step = 0.125f;  // analog gain per code step (gain = code * step)
-  int32_t gain_min = 8;      // codes: 1.0x ...
-  int32_t gain_max = 128;    // ... 16.0x
+  float gain_step = 0.125f;   // analog gain per code step (gain = code * step)
+  int32_t gain_min = 8;       // codes: 1.0x ...
+  int32_t gain_max = 128;     // ... 16.0x
   double exposure_min = 1.0;  // microseconds
   double exposure_max = 5000000.0;
   double exposure_step = 1.0;
   double exposure_default = 10000.0;
-  std::string images;           // folder of PNG files to replay as frames ("" none)
+  std::string images;             // folder of PNG files to replay as frames ("" none)
   int64_t hardware_pulse_ms = 0;  // >0: a hardware trigger pulse every so many ms
   CameraFaults faults;
 };

@@ -1,10 +1,9 @@
 #include "ConfigLoader.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 
@@ -35,8 +34,8 @@ void CheckKnown(const json &object, const std::string &path, const std::set<std:
     if (!known.count(it.key())) throw FieldError{Join(path, it.key()), "unknown field"};
 }
 
-std::string GetText(const json &object, const std::string &path, const char *name,
-                    size_t max_length, const std::string &fallback) {
+std::string GetText(const json &object, const std::string &path, const char *name, size_t max_length,
+                    const std::string &fallback) {
   const json *v = Member(object, name);
   if (!v) return fallback;
   if (!v->is_string()) throw FieldError{Join(path, name), "expected a text"};
@@ -46,21 +45,19 @@ std::string GetText(const json &object, const std::string &path, const char *nam
   return s;
 }
 
-int64_t GetInt(const json &object, const std::string &path, const char *name, int64_t lo,
-               int64_t hi, int64_t fallback) {
+int64_t GetInt(const json &object, const std::string &path, const char *name, int64_t lo, int64_t hi,
+               int64_t fallback) {
   const json *v = Member(object, name);
   if (!v) return fallback;
   if (!v->is_number_integer()) throw FieldError{Join(path, name), "expected an integer"};
   const int64_t n = v->get<int64_t>();
   if (n < lo || n > hi)
     throw FieldError{Join(path, name),
-                     "value " + std::to_string(n) + " outside " + std::to_string(lo) + " to " +
-                         std::to_string(hi)};
+                     "value " + std::to_string(n) + " outside " + std::to_string(lo) + " to " + std::to_string(hi)};
   return n;
 }
 
-double GetReal(const json &object, const std::string &path, const char *name, double lo, double hi,
-               double fallback) {
+double GetReal(const json &object, const std::string &path, const char *name, double lo, double hi, double fallback) {
   const json *v = Member(object, name);
   if (!v) return fallback;
   if (!v->is_number()) throw FieldError{Join(path, name), "expected a number"};
@@ -88,9 +85,9 @@ const json *GetObject(const json &object, const std::string &path, const char *n
 
 // Faults are booleans or integers; see CameraFaults.
 void ReadFaults(const json &faults, const std::string &path, CameraFaults *f) {
-  CheckKnown(faults, path,
-             {"init_fails", "busy", "no_frames", "disconnect_after", "late_ms", "head_width",
-              "head_height", "zero_delay"});
+  CheckKnown(
+      faults, path,
+      {"init_fails", "busy", "no_frames", "disconnect_after", "late_ms", "head_width", "head_height", "zero_delay"});
   f->init_fails = GetBool(faults, path, "init_fails", f->init_fails);
   f->busy = GetBool(faults, path, "busy", f->busy);
   f->no_frames = GetBool(faults, path, "no_frames", f->no_frames);
@@ -104,10 +101,10 @@ void ReadFaults(const json &faults, const std::string &path, CameraFaults *f) {
 // Reads one camera over `base` (the defaults, or the generation template).
 CameraSpec ReadCamera(const json &cam, const std::string &path, const CameraSpec &base) {
   if (!cam.is_object()) throw FieldError{path, "expected an object"};
-  CheckKnown(cam, path,
-             {"friendly_name", "product_name", "product_series", "sensor_type", "serial",
-              "connection", "width", "height", "mono", "bit_depths", "trigger_modes", "fps", "gain",
-              "exposure", "images", "hardware_pulse_ms", "faults"});
+  CheckKnown(
+      cam, path,
+      {"friendly_name", "product_name", "product_series", "sensor_type", "serial", "connection", "width", "height",
+       "mono", "bit_depths", "trigger_modes", "fps", "gain", "exposure", "images", "hardware_pulse_ms", "faults"});
   CameraSpec s = base;
   s.friendly_name = GetText(cam, path, "friendly_name", 63, s.friendly_name);
   s.product_name = GetText(cam, path, "product_name", 31, s.product_name);
@@ -182,13 +179,17 @@ void ReadRoot(const json &root, SimConfig *config) {
   }
   if (const json *cams = Member(root, "cameras")) {
     if (!cams->is_array()) throw FieldError{"cameras", "expected a list of cameras"};
-    if (cams->size() > static_cast<size_t>(kMaxCameras))
-      throw FieldError{"cameras", "more than 256 cameras"};
+    if (cams->size() > static_cast<size_t>(kMaxCameras)) throw FieldError{"cameras", "more than 256 cameras"};
     const CameraSpec defaults = GeneratedDefaults();
     for (size_t i = 0; i < cams->size(); ++i) {
       const std::string path = "cameras[" + std::to_string(i) + "]";
       CameraSpec s = ReadCamera((*cams)[i], path, defaults);
       if (s.friendly_name.empty()) throw FieldError{path, "friendly_name is required"};
+      if (s.serial.empty()) {
+        char serial[32];
+        std::snprintf(serial, sizeof serial, "SIMCFG%05d", static_cast<int>(i));
+        s.serial = serial;
+      }
       config->cameras.push_back(s);
     }
   }
@@ -208,16 +209,6 @@ void ReadRoot(const json &root, SimConfig *config) {
       config->cameras.push_back(s);
     }
   }
-  // Cameras are told apart by their display names; two equal ones would make
-  // one of them unreachable.
-  std::set<std::string> names;
-  for (size_t i = 0; i < config->cameras.size(); ++i) {
-    const CameraSpec &s = config->cameras[i];
-    const std::string key = s.friendly_name + "\n" + s.connection;
-    if (!names.insert(key).second)
-      throw FieldError{"cameras[" + std::to_string(i) + "].friendly_name",
-                       "the same name and connection as an earlier camera"};
-  }
 }
 
 }  // namespace
@@ -233,8 +224,7 @@ bool ParseConfigText(const std::string &text, SimConfig *config, std::string *er
     // nlohmann's text starts "[json.exception.parse_error.101] parse error at line ..., column ...: "
     const size_t colon = what.find(": ");
     if (colon != std::string::npos) what = what.substr(colon + 2);
-    *error = "line " + std::to_string(scan.line_at_end) + ": field \"" + scan.path_at_end +
-             "\": " + what;
+    *error = "line " + std::to_string(scan.line_at_end) + ": field \"" + scan.path_at_end + "\": " + what;
     return false;
   } catch (const std::exception &e) {
     *error = std::string("line 1: field \"\": ") + e.what();
@@ -245,8 +235,7 @@ bool ParseConfigText(const std::string &text, SimConfig *config, std::string *er
   } catch (const FieldError &fe) {
     *config = SimConfig{};
     const JsonPathLines scan = ScanJsonPaths(text, text.size());
-    *error = "line " + std::to_string(LineOfPath(scan, fe.path)) + ": field \"" + fe.path + "\": " +
-             fe.what;
+    *error = "line " + std::to_string(LineOfPath(scan, fe.path)) + ": field \"" + fe.path + "\": " + fe.what;
     return false;
   } catch (const std::exception &e) {
     *config = SimConfig{};

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "Simulator.h"
 #include "SimStatus.h"
+#include "Simulator.h"
 #include "TbSimControl.h"
 #include "sdk/TbSdkOperations.h"
 
@@ -132,6 +132,22 @@ int32_t TbSimSetInputLine(int32_t camera_index, int32_t line, uint32_t state) {
   });
 }
 
+int32_t TbSimGetIoLine(int32_t camera_index, int32_t line, TbSimIoLine *state) {
+  return Control([&](Simulator &sim) -> int32_t {
+    const auto cam = sim.CameraAt(camera_index);
+    if (!cam || !state || line < 0 || line >= tbsim::kIoLines) return kControlFailed;
+    std::lock_guard<std::mutex> lock(cam->mu);
+    const tbsim::CameraSettings &s = cam->settings;
+    state->input_mode = s.input_mode[line];
+    state->output_mode = s.output_mode[line];
+    state->output_state = s.output_state[line];
+    state->pwm_cycle = s.pwm_cycle[line];
+    state->pwm_duty = s.pwm_duty[line];
+    state->input_state = cam->input_state[line];
+    return 0;
+  });
+}
+
 int32_t TbSimSetFault(int32_t camera_index, const char *fault, int64_t value) {
   return Control([&](Simulator &sim) -> int32_t {
     if (!fault) return kControlFailed;
@@ -146,6 +162,8 @@ int32_t TbSimSetFault(int32_t camera_index, const char *fault, int64_t value) {
       if (std::strcmp(s.name, fault) == 0) {
         std::lock_guard<std::mutex> lock(cam->mu);
         s.apply(cam->faults, value);
+        // A disconnection set now counts the frames from now on.
+        if (std::strcmp(fault, "disconnect_after") == 0) cam->disconnect_base = cam->StatsLocked().delivered;
         cam->FaultsChangedLocked();
         return 0;
       }

@@ -57,10 +57,10 @@ void PaintColumns(RawFrame *frame, const uint8_t *from, int32_t x0, int32_t x1) 
 
 }  // namespace
 
-void RenderPatternFrame(RawFrame *frame, const std::vector<uint8_t> &base, uint32_t format,
-                        int32_t width, int32_t height, uint32_t frame_number) {
-  if (!frame->pattern || frame->format != format || frame->width != width ||
-      frame->height != height || frame->data.size() != base.size()) {
+void RenderPatternFrame(RawFrame *frame, const std::vector<uint8_t> &base, uint32_t format, int32_t width,
+                        int32_t height, uint32_t frame_number) {
+  if (!frame->pattern || frame->format != format || frame->width != width || frame->height != height ||
+      frame->data.size() != base.size()) {
     frame->data = base;
     frame->format = format;
     frame->width = width;

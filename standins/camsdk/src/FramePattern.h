@@ -27,7 +27,9 @@ inline int32_t BarStart(uint32_t frame_number, int32_t width) {
   return static_cast<int32_t>((static_cast<uint64_t>(frame_number) * 8u) % static_cast<uint64_t>(width));
 }
 
-inline int BytesPerRawPixel(uint32_t raw_format) { return raw_format == kRawMono16 ? 2 : 1; }
+inline int BytesPerRawPixel(uint32_t raw_format) {
+  return raw_format == kRawMono16 ? 2 : 1;
+}
 
 // One raw buffer of a camera's ring, with what it currently holds so that the
 // next frame only redraws what changed.
@@ -36,8 +38,8 @@ struct RawFrame {
   uint32_t format = 0;
   int32_t width = 0;
   int32_t height = 0;
-  int32_t bar_at = -1;    // column of the bar drawn into `data`, -1 when none
-  bool pattern = false;   // `data` holds the test pattern (not a replayed image)
+  int32_t bar_at = -1;   // column of the bar drawn into `data`, -1 when none
+  bool pattern = false;  // `data` holds the test pattern (not a replayed image)
 };
 
 // Full-frame pattern without bar.
@@ -45,7 +47,7 @@ void FillPattern(std::vector<uint8_t> *data, uint32_t format, int32_t width, int
 
 // Makes frame `frame_number` in `frame`. `base` is the full pattern without bar
 // in the same format (kept by the camera so that a frame costs only the bar).
-void RenderPatternFrame(RawFrame *frame, const std::vector<uint8_t> &base, uint32_t format,
-                        int32_t width, int32_t height, uint32_t frame_number);
+void RenderPatternFrame(RawFrame *frame, const std::vector<uint8_t> &base, uint32_t format, int32_t width,
+                        int32_t height, uint32_t frame_number);
 
 }  // namespace tbsim

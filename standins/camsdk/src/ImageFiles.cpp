@@ -1,8 +1,8 @@
 #include "ImageFiles.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 
 #if defined(TBSIM_HAVE_PNG)
@@ -13,7 +13,9 @@ namespace tbsim {
 
 #if defined(TBSIM_HAVE_PNG)
 
-bool ImageReplaySupported() { return true; }
+bool ImageReplaySupported() {
+  return true;
+}
 
 namespace {
 
@@ -48,7 +50,8 @@ std::vector<std::vector<uint8_t>> LoadImageFolder(const std::string &folder, int
   std::error_code ec;
   for (const auto &entry : std::filesystem::directory_iterator(folder, ec)) {
     std::string ext = entry.path().extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (ext == ".png") files.push_back(entry.path().string());
   }
   std::sort(files.begin(), files.end());
@@ -61,9 +64,13 @@ std::vector<std::vector<uint8_t>> LoadImageFolder(const std::string &folder, int
 
 #else
 
-bool ImageReplaySupported() { return false; }
+bool ImageReplaySupported() {
+  return false;
+}
 
-std::vector<std::vector<uint8_t>> LoadImageFolder(const std::string &, int32_t, int32_t) { return {}; }
+std::vector<std::vector<uint8_t>> LoadImageFolder(const std::string &, int32_t, int32_t) {
+  return {};
+}
 
 #endif
 

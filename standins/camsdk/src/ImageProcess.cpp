@@ -10,9 +10,12 @@ namespace tbsim {
 
 int BytesPerOutputPixel(uint32_t out_format) {
   switch (out_format) {
-    case kTbPixelMono16: return 2;
-    case kTbPixelBgr8: return 3;
-    default: return 1;
+    case kTbPixelMono16:
+      return 2;
+    case kTbPixelBgr8:
+      return 3;
+    default:
+      return 1;
   }
 }
 
@@ -32,10 +35,10 @@ struct Pipeline {
   static constexpr int kMax = k16 ? 65535 : 255;
   const RawFrame &raw;
   const ProcessParams &p;
-  int64_t fq[3];          // channel factors, Q16 (16-bit frames)
-  uint16_t lut[3][256];   // channel factors as tables (8-bit frames)
-  bool gray_out;          // output is gray or monochrome is on
-  bool colour;            // Bayer frame
+  int64_t fq[3];         // channel factors, Q16 (16-bit frames)
+  uint16_t lut[3][256];  // channel factors as tables (8-bit frames)
+  bool gray_out;         // output is gray or monochrome is on
+  bool colour;           // Bayer frame
 
   Pipeline(const RawFrame &r, const ProcessParams &params) : raw(r), p(params) {
     colour = (raw.format == kRawBayerRG8);
@@ -62,9 +65,12 @@ struct Pipeline {
     const int32_t cx = x & ~1, cy = y & ~1;
     const uint8_t *row0 = d + static_cast<size_t>(cy) * w;
     switch (c) {
-      case 0: return row0[cx];
-      case 1: return (row0[cx + 1] + row0[w + cx]) >> 1;
-      default: return row0[w + cx + 1];
+      case 0:
+        return row0[cx];
+      case 1:
+        return (row0[cx + 1] + row0[w + cx]) >> 1;
+      default:
+        return row0[w + cx + 1];
     }
   }
 
@@ -80,8 +86,8 @@ struct Pipeline {
         for (int32_t j = 0; j < d; ++j)
           for (int32_t i = 0; i < d; ++i)
             sum += Sample(std::min(sx + i, raw.width - 1), std::min(sy + j, raw.height - 1), c);
-        rgb[c] = p.bin == BinKind::kSum ? static_cast<int>(std::min<int64_t>(kMax, sum))
-                                        : static_cast<int>(sum / (d * d));
+        rgb[c] =
+            p.bin == BinKind::kSum ? static_cast<int>(std::min<int64_t>(kMax, sum)) : static_cast<int>(sum / (d * d));
       }
     }
     if (!colour) rgb[1] = rgb[2] = rgb[0];
@@ -135,15 +141,14 @@ enum class OutKind { kMono8, kMono16, kBgr8 };
 // Rows of 8-bit frames without binning, the common case of a stream: table
 // look-ups only, no per-pixel branches on the settings.
 template <OutKind kOut, bool kColour>
-void FastRows8(const RawFrame &raw, const ProcessParams &p, const uint16_t (&lut)[3][256], uint8_t *dst,
-               int32_t pw, int32_t ph) {
+void FastRows8(const RawFrame &raw, const ProcessParams &p, const uint16_t (&lut)[3][256], uint8_t *dst, int32_t pw,
+               int32_t ph) {
   const bool gray = kOut != OutKind::kBgr8 || p.monochrome;
   // Inverse folded into the tables: after the channel tables for colour
   // output, after the gray value for gray output.
   uint8_t ch[3][256], inv[256];
   for (int v = 0; v < 256; ++v) {
-    for (int c = 0; c < 3; ++c)
-      ch[c][v] = static_cast<uint8_t>(!gray && p.inverse ? 255 - lut[c][v] : lut[c][v]);
+    for (int c = 0; c < 3; ++c) ch[c][v] = static_cast<uint8_t>(!gray && p.inverse ? 255 - lut[c][v] : lut[c][v]);
     inv[v] = static_cast<uint8_t>(gray && p.inverse ? 255 - v : v);
   }
   bool identity = true;
@@ -233,12 +238,15 @@ void FastRows8(const RawFrame &raw, const ProcessParams &p, const uint16_t (&lut
 }
 
 template <bool kColour>
-void FastRows8For(const RawFrame &raw, const ProcessParams &p, const uint16_t (&lut)[3][256], uint8_t *dst,
-                  int32_t pw, int32_t ph) {
+void FastRows8For(const RawFrame &raw, const ProcessParams &p, const uint16_t (&lut)[3][256], uint8_t *dst, int32_t pw,
+                  int32_t ph) {
   switch (p.out_format) {
-    case kTbPixelMono16: return FastRows8<OutKind::kMono16, kColour>(raw, p, lut, dst, pw, ph);
-    case kTbPixelBgr8: return FastRows8<OutKind::kBgr8, kColour>(raw, p, lut, dst, pw, ph);
-    default: return FastRows8<OutKind::kMono8, kColour>(raw, p, lut, dst, pw, ph);
+    case kTbPixelMono16:
+      return FastRows8<OutKind::kMono16, kColour>(raw, p, lut, dst, pw, ph);
+    case kTbPixelBgr8:
+      return FastRows8<OutKind::kBgr8, kColour>(raw, p, lut, dst, pw, ph);
+    default:
+      return FastRows8<OutKind::kMono8, kColour>(raw, p, lut, dst, pw, ph);
   }
 }
 
@@ -282,8 +290,7 @@ void Rotate(const uint8_t *src, int32_t pw, int32_t ph, int bpp, int32_t rotate,
 
 // The frame number, little-endian, in the first four pixels of the first row
 // (every channel of a pixel holds the same byte; 16-bit output byte x 257).
-void StampFrameNumber(uint8_t *out, int32_t width, int32_t height, uint32_t out_format,
-                      uint32_t frame_number) {
+void StampFrameNumber(uint8_t *out, int32_t width, int32_t height, uint32_t out_format, uint32_t frame_number) {
   if (static_cast<int64_t>(width) * height < 4) return;
   const int bpp = BytesPerOutputPixel(out_format);
   for (int i = 0; i < 4; ++i) {
@@ -299,8 +306,7 @@ void StampFrameNumber(uint8_t *out, int32_t width, int32_t height, uint32_t out_
 
 }  // namespace
 
-void ProcessFrame(const RawFrame &raw, const ProcessParams &p, uint8_t *out,
-                  std::vector<uint8_t> *scratch) {
+void ProcessFrame(const RawFrame &raw, const ProcessParams &p, uint8_t *out, std::vector<uint8_t> *scratch) {
   const int32_t d = std::max(1, p.divisor);
   const int32_t pw = std::max(1, p.wfov / d), ph = std::max(1, p.hfov / d);
   const int bpp = BytesPerOutputPixel(p.out_format);

@@ -15,7 +15,7 @@ namespace tbsim {
 enum class BinKind { kSkip, kSum, kAverage };
 
 struct ProcessParams {
-  uint32_t out_format = 0;  // kTbPixelMono8, kTbPixelMono16 or kTbPixelBgr8
+  uint32_t out_format = 0;                         // kTbPixelMono8, kTbPixelMono16 or kTbPixelBgr8
   int32_t hoff = 0, voff = 0, wfov = 0, hfov = 0;  // region on the sensor
   int32_t divisor = 1;                             // binning factor
   BinKind bin = BinKind::kSkip;
@@ -35,7 +35,6 @@ void OutputSize(const ProcessParams &p, int32_t *width, int32_t *height);
 
 // Writes the processed frame, rows packed, into `out` (OutputSize x bytes per
 // pixel bytes). `scratch` is reused between calls for rotation.
-void ProcessFrame(const RawFrame &raw, const ProcessParams &p, uint8_t *out,
-                  std::vector<uint8_t> *scratch);
+void ProcessFrame(const RawFrame &raw, const ProcessParams &p, uint8_t *out, std::vector<uint8_t> *scratch);
 
 }  // namespace tbsim

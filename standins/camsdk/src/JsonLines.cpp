@@ -7,9 +7,9 @@ namespace {
 
 struct Level {
   bool array = false;
-  int index = -1;       // arrays: index of the current element
-  std::string key;      // objects: key of the current member
-  bool want_key = true; // objects: a key comes next
+  int index = -1;        // arrays: index of the current element
+  std::string key;       // objects: key of the current member
+  bool want_key = true;  // objects: a key comes next
 };
 
 std::string PathOf(const std::vector<Level> &stack) {
@@ -83,8 +83,8 @@ JsonPathLines ScanJsonPaths(const std::string &text, size_t limit) {
     }
     // A number or a literal.
     value_starts();
-    while (i < limit && text[i] != ',' && text[i] != '}' && text[i] != ']' && text[i] != '\n' &&
-           text[i] != ' ' && text[i] != '\t' && text[i] != '\r')
+    while (i < limit && text[i] != ',' && text[i] != '}' && text[i] != ']' && text[i] != '\n' && text[i] != ' ' &&
+           text[i] != '\t' && text[i] != '\r')
       ++i;
   }
   result.path_at_end = PathOf(stack);

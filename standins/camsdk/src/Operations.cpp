@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "Simulator.h"
 #include "SimStatus.h"
+#include "Simulator.h"
 #include "TbSimControl.h"
 #include "sdk/TbSdkOperations.h"
 
@@ -66,18 +66,21 @@ TbStatus PerCameraUnlocked(const char *name, TbCameraHandle h, const CallText &t
   });
 }
 
-CallText Call(const char *name, TbCameraHandle h) { return CallText(name).Int(h); }
+CallText Call(const char *name, TbCameraHandle h) {
+  return CallText(name).Int(h);
+}
 
-bool ValidLine(int32_t line) { return line >= 0 && line < tbsim::kIoLines; }
+bool ValidLine(int32_t line) {
+  return line >= 0 && line < tbsim::kIoLines;
+}
 
 }  // namespace
 
 extern "C" {
 
 TbStatus CameraSdkInit(int32_t language) {
-  return Global("CameraSdkInit", CallText("CameraSdkInit").Int(language), [&](Simulator &) {
-    return language >= 0 && language <= 2 ? kTbOk : tbsim::kSimErrParam;
-  });
+  return Global("CameraSdkInit", CallText("CameraSdkInit").Int(language),
+                [&](Simulator &) { return language >= 0 && language <= 2 ? kTbOk : tbsim::kSimErrParam; });
 }
 
 TbStatus CameraEnumerateDevice(TbDeviceInfo *list, int32_t *count) {
@@ -127,8 +130,7 @@ TbStatus CameraInit(TbDeviceInfo *device, int32_t param_load_mode, int32_t team,
                   Lock lock(cam->mu);
                   if (cam->Disconnected()) return tbsim::kSimErrDisconnected;
                   if (cam->faults.init_fails) return tbsim::kSimErrInitFailed;
-                  if (cam->faults.busy || cam->IsOpen() || sim.IsCameraOpen(cam->Index()))
-                    return tbsim::kSimErrBusy;
+                  if (cam->faults.busy || cam->IsOpen() || sim.IsCameraOpen(cam->Index())) return tbsim::kSimErrBusy;
                   const TbCameraHandle h = sim.AddHandle(cam->Index());
                   if (h == 0) return tbsim::kSimErrBusy;
                   cam->OpenLocked();
@@ -185,12 +187,11 @@ TbStatus CameraGetCapability(TbCameraHandle h, TbCapability *capability) {
 }
 
 TbStatus CameraGetImageResolution(TbCameraHandle h, TbImageResolution *resolution) {
-  return PerCamera("CameraGetImageResolution", h, Call("CameraGetImageResolution", h),
-                   [&](SimCamera &c, Lock &) {
-                     if (!resolution) return tbsim::kSimErrParam;
-                     *resolution = c.settings.resolution;
-                     return kTbOk;
-                   });
+  return PerCamera("CameraGetImageResolution", h, Call("CameraGetImageResolution", h), [&](SimCamera &c, Lock &) {
+    if (!resolution) return tbsim::kSimErrParam;
+    *resolution = c.settings.resolution;
+    return kTbOk;
+  });
 }
 
 TbStatus CameraSetImageResolution(TbCameraHandle h, TbImageResolution *resolution) {
@@ -202,14 +203,13 @@ TbStatus CameraSetImageResolution(TbCameraHandle h, TbImageResolution *resolutio
 }
 
 TbStatus CameraSetIspOutFormat(TbCameraHandle h, uint32_t pixel_format) {
-  return PerCamera("CameraSetIspOutFormat", h, Call("CameraSetIspOutFormat", h).Int(pixel_format),
-                   [&](SimCamera &c, Lock &) {
-                     if (pixel_format != kTbPixelMono8 && pixel_format != kTbPixelMono16 &&
-                         pixel_format != kTbPixelBgr8)
-                       return tbsim::kSimErrNotSupported;
-                     c.settings.isp_format = pixel_format;
-                     return kTbOk;
-                   });
+  return PerCamera(
+      "CameraSetIspOutFormat", h, Call("CameraSetIspOutFormat", h).Int(pixel_format), [&](SimCamera &c, Lock &) {
+        if (pixel_format != kTbPixelMono8 && pixel_format != kTbPixelMono16 && pixel_format != kTbPixelBgr8)
+          return tbsim::kSimErrNotSupported;
+        c.settings.isp_format = pixel_format;
+        return kTbOk;
+      });
 }
 
 TbStatus CameraGetTriggerMode(TbCameraHandle h, int32_t *mode) {
@@ -248,17 +248,17 @@ TbStatus CameraImageOverlay(TbCameraHandle h, uint8_t *out, TbFrameHead *head) {
 
 TbStatus CameraCreateSettingPage(TbCameraHandle h, void *parent_window, const char *title, void *callback,
                                  void *context, uint32_t reserved) {
-  return PerCamera("CameraCreateSettingPage", h,
-                   Call("CameraCreateSettingPage", h).Ptr(parent_window).Text(title).Ptr(callback).Ptr(context).Int(reserved),
-                   [&](SimCamera &, Lock &) { return kTbOk; });
+  return PerCamera(
+      "CameraCreateSettingPage", h,
+      Call("CameraCreateSettingPage", h).Ptr(parent_window).Text(title).Ptr(callback).Ptr(context).Int(reserved),
+      [&](SimCamera &, Lock &) { return kTbOk; });
 }
 
 TbStatus CameraShowSettingPage(TbCameraHandle h, int32_t show) {
-  return PerCamera("CameraShowSettingPage", h, Call("CameraShowSettingPage", h).Int(show),
-                   [&](SimCamera &c, Lock &) {
-                     if (show) ++c.setting_page_requests;
-                     return kTbOk;
-                   });
+  return PerCamera("CameraShowSettingPage", h, Call("CameraShowSettingPage", h).Int(show), [&](SimCamera &c, Lock &) {
+    if (show) ++c.setting_page_requests;
+    return kTbOk;
+  });
 }
 
 TbStatus CameraSetExposureTime(TbCameraHandle h, double exposure_us) {
@@ -303,8 +303,7 @@ TbStatus CameraGetMirror(TbCameraHandle h, int32_t direction, int32_t *enable) {
 
 TbStatus CameraSetDenoise3DParams(TbCameraHandle h, int32_t enable, int32_t count, float *weights) {
   return PerCamera("CameraSetDenoise3DParams", h,
-                   Call("CameraSetDenoise3DParams", h).Int(enable).Int(count).Ptr(weights),
-                   [&](SimCamera &c, Lock &) {
+                   Call("CameraSetDenoise3DParams", h).Int(enable).Int(count).Ptr(weights), [&](SimCamera &c, Lock &) {
                      if (count < 0 || count > 16) return tbsim::kSimErrParam;
                      c.settings.denoise_enable = enable ? 1 : 0;
                      c.settings.denoise_count = count;
@@ -316,16 +315,14 @@ TbStatus CameraSetDenoise3DParams(TbCameraHandle h, int32_t enable, int32_t coun
 
 TbStatus CameraGetDenoise3DParams(TbCameraHandle h, int32_t *enable, int32_t *count, int32_t *supported,
                                   float *weights) {
-  return PerCamera("CameraGetDenoise3DParams", h, Call("CameraGetDenoise3DParams", h),
-                   [&](SimCamera &c, Lock &) {
-                     if (!enable || !count) return tbsim::kSimErrParam;
-                     *enable = c.settings.denoise_enable;
-                     *count = c.settings.denoise_count;
-                     if (supported) *supported = 1;
-                     if (weights)
-                       std::copy_n(c.settings.denoise_weights.begin(), c.settings.denoise_count, weights);
-                     return kTbOk;
-                   });
+  return PerCamera("CameraGetDenoise3DParams", h, Call("CameraGetDenoise3DParams", h), [&](SimCamera &c, Lock &) {
+    if (!enable || !count) return tbsim::kSimErrParam;
+    *enable = c.settings.denoise_enable;
+    *count = c.settings.denoise_count;
+    if (supported) *supported = 1;
+    if (weights) std::copy_n(c.settings.denoise_weights.begin(), c.settings.denoise_count, weights);
+    return kTbOk;
+  });
 }
 
 TbStatus CameraSetGain(TbCameraHandle h, int32_t r, int32_t g, int32_t b) {
@@ -378,12 +375,11 @@ TbStatus CameraSetOutPutPWM(TbCameraHandle h, int32_t line, uint32_t cycle, uint
 }
 
 TbStatus CameraSetIOState(TbCameraHandle h, int32_t line, uint32_t state) {
-  return PerCamera("CameraSetIOState", h, Call("CameraSetIOState", h).Int(line).Int(state),
-                   [&](SimCamera &c, Lock &) {
-                     if (!ValidLine(line)) return tbsim::kSimErrParam;
-                     c.settings.output_state[line] = state;
-                     return kTbOk;
-                   });
+  return PerCamera("CameraSetIOState", h, Call("CameraSetIOState", h).Int(line).Int(state), [&](SimCamera &c, Lock &) {
+    if (!ValidLine(line)) return tbsim::kSimErrParam;
+    c.settings.output_state[line] = state;
+    return kTbOk;
+  });
 }
 
 TbStatus CameraGetIOState(TbCameraHandle h, int32_t line, uint32_t *state) {
@@ -396,19 +392,19 @@ TbStatus CameraGetIOState(TbCameraHandle h, int32_t line, uint32_t *state) {
 }
 
 // Settings in microseconds, stored as given.
-#define TBSIM_US_SETTING(Name, member)                                                                 \
-  TbStatus CameraSet##Name(TbCameraHandle h, uint32_t us) {                                            \
+#define TBSIM_US_SETTING(Name, member)                                                                     \
+  TbStatus CameraSet##Name(TbCameraHandle h, uint32_t us) {                                                \
     return PerCamera("CameraSet" #Name, h, Call("CameraSet" #Name, h).Int(us), [&](SimCamera &c, Lock &) { \
-      c.settings.member = us;                                                                          \
-      return kTbOk;                                                                                    \
-    });                                                                                                \
-  }                                                                                                    \
-  TbStatus CameraGet##Name(TbCameraHandle h, uint32_t *us) {                                           \
-    return PerCamera("CameraGet" #Name, h, Call("CameraGet" #Name, h), [&](SimCamera &c, Lock &) {     \
-      if (!us) return tbsim::kSimErrParam;                                                             \
-      *us = c.settings.member;                                                                         \
-      return kTbOk;                                                                                    \
-    });                                                                                                \
+      c.settings.member = us;                                                                              \
+      return kTbOk;                                                                                        \
+    });                                                                                                    \
+  }                                                                                                        \
+  TbStatus CameraGet##Name(TbCameraHandle h, uint32_t *us) {                                               \
+    return PerCamera("CameraGet" #Name, h, Call("CameraGet" #Name, h), [&](SimCamera &c, Lock &) {         \
+      if (!us) return tbsim::kSimErrParam;                                                                 \
+      *us = c.settings.member;                                                                             \
+      return kTbOk;                                                                                        \
+    });                                                                                                    \
   }
 TBSIM_US_SETTING(ExtTrigJitterTime, jitter_us)
 TBSIM_US_SETTING(TriggerDelayTime, trigger_delay_us)
@@ -417,12 +413,12 @@ TBSIM_US_SETTING(StrobePulseWidth, strobe_width_us)
 #undef TBSIM_US_SETTING
 
 // Integer settings, clamped to the camera's range [lo, hi].
-#define TBSIM_INT_SET(Name, member, lo, hi)                                                                  \
-  TbStatus CameraSet##Name(TbCameraHandle h, int32_t value) {                                                \
+#define TBSIM_INT_SET(Name, member, lo, hi)                                                                   \
+  TbStatus CameraSet##Name(TbCameraHandle h, int32_t value) {                                                 \
     return PerCamera("CameraSet" #Name, h, Call("CameraSet" #Name, h).Int(value), [&](SimCamera &c, Lock &) { \
-      c.settings.member = std::clamp<int32_t>(value, lo, hi);                                                \
-      return kTbOk;                                                                                          \
-    });                                                                                                      \
+      c.settings.member = std::clamp<int32_t>(value, lo, hi);                                                 \
+      return kTbOk;                                                                                           \
+    });                                                                                                       \
   }
 #define TBSIM_INT_GET(Name, member)                                                                \
   TbStatus CameraGet##Name(TbCameraHandle h, int32_t *value) {                                     \

@@ -19,11 +19,16 @@ void CopyText(char *dst, size_t size, const std::string &src) {
 
 uint32_t MediaFormat(bool mono, int32_t depth) {
   switch (depth) {
-    case 8: return mono ? 0x01080001u : 0x01080009u;   // Mono8 / BayerRG8
-    case 10: return mono ? 0x01100003u : 0x0110000Du;  // Mono10 / BayerRG10
-    case 12: return mono ? 0x01100005u : 0x01100011u;  // Mono12 / BayerRG12
-    case 14: return mono ? 0x01100025u : 0x01100011u;  // Mono14 / BayerRG12 (no RG14 code)
-    default: return mono ? 0x01100007u : 0x0110002Fu;  // Mono16 / BayerRG16
+    case 8:
+      return mono ? 0x01080001u : 0x01080009u;  // Mono8 / BayerRG8
+    case 10:
+      return mono ? 0x01100003u : 0x0110000Du;  // Mono10 / BayerRG10
+    case 12:
+      return mono ? 0x01100005u : 0x01100011u;  // Mono12 / BayerRG12
+    case 14:
+      return mono ? 0x01100025u : 0x01100011u;  // Mono14 / BayerRG12 (no RG14 code)
+    default:
+      return mono ? 0x01100007u : 0x0110002Fu;  // Mono16 / BayerRG16
   }
 }
 
@@ -50,7 +55,9 @@ SimCamera::SimCamera(const CameraSpec &spec, int32_t index) : spec_(spec), index
   faults = spec.faults;
 }
 
-SimCamera::~SimCamera() { Close(); }
+SimCamera::~SimCamera() {
+  Close();
+}
 
 void SimCamera::FillDeviceInfo(TbDeviceInfo *info) const {
   std::memset(info, 0, sizeof *info);
@@ -89,14 +96,13 @@ int32_t SimCamera::DefaultGainCode() const {
 }
 
 bool SimCamera::Disconnected() const {
-  return disconnected_ ||
-         (faults.disconnect_after >= 0 && stats_.delivered >= static_cast<uint64_t>(faults.disconnect_after));
+  return faults.disconnect_after >= 0 &&
+         stats_.delivered >= disconnect_base + static_cast<uint64_t>(faults.disconnect_after);
 }
 
 void SimCamera::OpenLocked() {
   settings = CameraSettings{};
   settings.isp_format = spec_.mono ? kTbPixelMono8 : kTbPixelBgr8;
-  settings.exposure_us = std::clamp(settings.exposure_us, spec_.exposure_min, spec_.exposure_max);
   settings.exposure_us = std::clamp(spec_.exposure_default, spec_.exposure_min, spec_.exposure_max);
   settings.analog_gain = DefaultGainCode();
   TbImageResolution preset{};
@@ -153,8 +159,8 @@ TbStatus SimCamera::Play() {
   if (playing_) return kTbOk;
   playing_ = true;
   const Clock::time_point now = Clock::now();
-  next_stream_ = now + std::chrono::microseconds(static_cast<int64_t>(PeriodUs())) +
-                 std::chrono::milliseconds(faults.late_ms);
+  next_stream_ =
+      now + std::chrono::microseconds(static_cast<int64_t>(PeriodUs())) + std::chrono::milliseconds(faults.late_ms);
   next_pulse_ = now + std::chrono::milliseconds(spec_.hardware_pulse_ms);
   producer_ = std::thread([this] { ProducerLoop(); });
   return kTbOk;
@@ -303,8 +309,8 @@ void SimCamera::MakeFrame(std::unique_lock<std::mutex> &lock) {
   TbFrameHead head{};
   head.uiMediaType = format;
   head.uiFrameNumber = number;
-  const uint64_t stamp = static_cast<uint64_t>(
-      std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - opened_at_).count());
+  const uint64_t stamp =
+      static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - opened_at_).count());
   head.uiTimeStampLow = static_cast<uint32_t>(stamp);
   head.uiTimeStampHigh = static_cast<uint32_t>(stamp >> 32);
   head.uiExposure = static_cast<uint32_t>(std::llround(settings.exposure_us));
@@ -341,8 +347,7 @@ void SimCamera::ProducerLoop() {
       else if (!triggers_.empty())
         due = triggers_.front();
     }
-    if (spec_.hardware_pulse_ms > 0 && settings.trigger_mode == kTbTriggerHardware)
-      due = std::min(due, next_pulse_);
+    if (spec_.hardware_pulse_ms > 0 && settings.trigger_mode == kTbTriggerHardware) due = std::min(due, next_pulse_);
     if (due > now) {
       if (due == Clock::time_point::max())
         cv_producer_.wait(lock);
@@ -365,8 +370,7 @@ void SimCamera::ProducerLoop() {
 
 bool SimCamera::WaitFramesMade(uint64_t count, uint32_t timeout_ms) {
   std::unique_lock<std::mutex> lock(mu);
-  return cv_frames_.wait_for(lock, std::chrono::milliseconds(timeout_ms),
-                             [&] { return stats_.made >= count; });
+  return cv_frames_.wait_for(lock, std::chrono::milliseconds(timeout_ms), [&] { return stats_.made >= count; });
 }
 
 void SimCamera::HeadSizeLocked(int32_t *width, int32_t *height) const {

@@ -73,6 +73,7 @@ class SimCamera {
   CameraFaults faults;
   uint32_t input_state[kIoLines] = {0, 0, 0, 0};
   int32_t setting_page_requests = 0;
+  uint64_t disconnect_base = 0;  // frames delivered when disconnect_after was set
 
   bool IsOpen() const { return open_; }
   bool Disconnected() const;
@@ -91,8 +92,7 @@ class SimCamera {
   void ScheduleChangedLocked();  // exposure or frame rate changed
   void FaultsChangedLocked();    // wakes producer and waiting callers
 
-  TbStatus GetImageBuffer(std::unique_lock<std::mutex> &lock, TbFrameHead *head, uint8_t **raw,
-                          uint32_t timeout_ms);
+  TbStatus GetImageBuffer(std::unique_lock<std::mutex> &lock, TbFrameHead *head, uint8_t **raw, uint32_t timeout_ms);
   TbStatus ProcessLocked(uint8_t *raw, uint8_t *out, TbFrameHead *head);
   TbStatus ReleaseLocked(uint8_t *raw);
 
@@ -138,12 +138,11 @@ class SimCamera {
   bool open_ = false;
   bool playing_ = false;
   bool stop_ = false;
-  bool disconnected_ = false;
   std::thread producer_;
   std::condition_variable cv_producer_;  // wakes the producer: trigger, stop, schedule change
   std::condition_variable cv_frames_;    // wakes waiting callers: frame ready, close, frame made
   std::array<Slot, kRingSize> ring_;
-  std::deque<int> ready_;                 // slots holding waiting frames, oldest first
+  std::deque<int> ready_;                   // slots holding waiting frames, oldest first
   std::deque<Clock::time_point> triggers_;  // trigger pulses waiting to make a frame, by due time
   Clock::time_point next_stream_;
   Clock::time_point next_pulse_;

@@ -1,5 +1,6 @@
 #include "Simulator.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "ProcessExit.h"
@@ -54,7 +55,13 @@ int32_t Simulator::Reset() {
   log_.Clear();
   log_.SetEnabled(true);
   const char *path = std::getenv("TBCAMSIM_CONFIG");
-  if (path && *path) return LoadFile(path);
+  if (path && *path) {
+    const int32_t result = LoadFile(path);
+    // Nobody may ask for the error of a file named in the environment (a
+    // tool, a user's own program): say once why there are no cameras.
+    if (result != 0) std::fprintf(stderr, "simulated camera SDK: %s\n", LastError().c_str());
+    return result;
+  }
   SimConfig config;
   config.cameras = BuiltInCameras();
   Install(config);
@@ -167,6 +174,8 @@ void Simulator::SetInjectedFailure(const std::string &operation, TbStatus status
 // The one instance, destroyed when the library is unloaded.
 static Simulator g_instance;
 
-Simulator *Sim() { return g_sim.load(); }
+Simulator *Sim() {
+  return g_sim.load();
+}
 
 }  // namespace tbsim
