@@ -158,9 +158,6 @@ TEST_F(OpenCheckTest, ExternalTriggerNeedsMoreThanTwoTriggerModes) {
 }
 
 TEST_F(OpenCheckTest, MessagesAreShownInTheModulesLanguage) {
-#if defined(_WIN32)
-  GTEST_SKIP() << "message box texts are not captured on Windows";
-#endif
   struct Case {
     const char *language;
     const char *message71;

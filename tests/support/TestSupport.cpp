@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include "WinMessageBoxHook.h"
+
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +11,10 @@
 
 #if defined(_WIN32)
 #include <io.h>
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
 #define TB_DUP _dup
 #define TB_DUP2 _dup2
 #define TB_CLOSE _close
@@ -25,10 +31,23 @@ namespace fs = std::filesystem;
 
 namespace tbtest {
 
-std::string ModulePath() { return TB_MODULE_PATH; }
-std::string SdkDir() { return TB_SDK_DIR; }
-std::string BinDir() { return TB_BIN_DIR; }
-std::string SourceDir() { return TB_SOURCE_DIR; }
+#if defined(_WIN32)
+// The build tree's paths are the build machine's; under Wine its root is the Z: drive.
+static std::string BuildPath(const char *path) {
+  std::string text(path);
+  if (!text.empty() && text[0] == '/') text = "Z:" + text;
+  for (char &c : text)
+    if (c == '/') c = '\\';
+  return text;
+}
+#else
+static std::string BuildPath(const char *path) { return path; }
+#endif
+
+std::string ModulePath() { return BuildPath(TB_MODULE_PATH); }
+std::string SdkDir() { return BuildPath(TB_SDK_DIR); }
+std::string BinDir() { return BuildPath(TB_BIN_DIR); }
+std::string SourceDir() { return BuildPath(TB_SOURCE_DIR); }
 
 std::string MakeTempDir(const std::string &tag) {
   static int counter = 0;
@@ -89,10 +108,52 @@ std::string RegistryText(const RegistrySpec &spec) {
   return out.str();
 }
 
+#if defined(_WIN32)
+// The language of the last registry installed: on Windows it tells the code
+// page of the message boxes recorded by StderrCapture.
+static std::optional<std::string> g_installed_language;
+
+// On Windows the module reads the registry itself: the keys a test may have
+// written before are removed, then the file is imported with reg.exe, just as
+// a user configures a machine.
+static void ImportIntoRegistry(const std::string &path, const RegistrySpec &spec) {
+  static std::vector<std::string> companies{"Talbrix"};
+  if (spec.company) companies.push_back(*spec.company);
+  RegDeleteTreeA(HKEY_LOCAL_MACHINE, "Software\\Industry Camera");
+  RegDeleteKeyA(HKEY_LOCAL_MACHINE, "Software\\Industry Camera");
+  for (const std::string &company : companies) {
+    for (const char *leaf : {"\\Settings_X64", "\\Settings"}) {
+      const std::string key = "Software\\" + company + leaf;
+      RegDeleteTreeA(HKEY_LOCAL_MACHINE, key.c_str());
+      RegDeleteKeyA(HKEY_LOCAL_MACHINE, key.c_str());
+    }
+  }
+  std::string command = "reg.exe import \"" + path + "\"";
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
+                      &process)) {
+    ADD_FAILURE() << "cannot start reg.exe: error " << GetLastError();
+    return;
+  }
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD exit_code = 1;
+  GetExitCodeProcess(process.hProcess, &exit_code);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  EXPECT_EQ(exit_code, 0u) << command;
+}
+#endif
+
 std::string InstallRegistry(const RegistrySpec &spec) {
   const std::string path = (fs::path(MakeTempDir("reg")) / "registry.reg").string();
   std::ofstream(path, std::ios::binary) << RegistryText(spec);
   SetEnv("TALBRIX_REGISTRY", path);
+#if defined(_WIN32)
+  ImportIntoRegistry(path, spec);
+  g_installed_language = spec.language;
+#endif
   return path;
 }
 
@@ -133,7 +194,33 @@ std::vector<std::string> SimCalls(const std::string &prefix) {
   return matching;
 }
 
+#if defined(_WIN32)
+// A message box as the module shows it elsewhere: caption ": " text (the text
+// alone when the caption is empty), converted to UTF-8, one line. The
+// load-failure box (the one with a caption) is in code page 936 when not in
+// English; the module's other boxes follow its language.
+static std::string MessageBoxLines() {
+  std::string lines;
+  for (const win::MessageBoxCall &box : win::TakeMessageBoxes()) {
+    const unsigned code_page = (box.caption.empty() && g_installed_language == "TradChinese") ? 950 : 936;
+    auto utf8 = [code_page](const std::string &text) {
+      for (unsigned char c : text)
+        if (c >= 0x80) return win::ToUtf8(text, code_page);
+      return text;
+    };
+    lines += box.caption.empty() ? utf8(box.text) : utf8(box.caption) + ": " + utf8(box.text);
+    lines += "\n";
+  }
+  return lines;
+}
+#endif
+
 StderrCapture::StderrCapture() {
+#if defined(_WIN32)
+  // Message boxes write nothing on Windows: record them instead, as lines.
+  win::InstallMessageBoxHook();
+  win::TakeMessageBoxes();
+#endif
   std::fflush(stderr);
   path_ = (fs::path(MakeTempDir("stderr")) / "stderr.txt").string();
   saved_fd_ = TB_DUP(TB_FILENO(stderr));
@@ -153,7 +240,12 @@ std::string StderrCapture::Finish() {
   std::ifstream in(path_, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
+#if defined(_WIN32)
+  // (An empty file leaves the stream failed, so the lines are added to the text.)
+  return text.str() + MessageBoxLines();
+#else
   return text.str();
+#endif
 }
 
 void ModuleTest::SetUp() {

@@ -163,11 +163,20 @@ std::vector<uint8_t> Scanlines(const PngImage &image, bool choose_filters) {
 
 #if defined(TBACQ_HAVE_ZLIB)
 std::vector<uint8_t> ZlibDeflate(const std::vector<uint8_t> &data) {
-  uLongf size = compressBound(static_cast<uLong>(data.size()));
-  std::vector<uint8_t> out(size);
-  // Speed over the last few percent: frames are written while grabbing.
-  if (compress2(out.data(), &size, data.data(), static_cast<uLong>(data.size()), 3) != Z_OK)
-    throw std::runtime_error("zlib could not compress the image");
+  // Run-length matching only: after the row filters most of what repeats is
+  // runs, and it is several times faster than the full match search on sensor
+  // noise, which frames being grabbed cannot wait for.
+  z_stream stream{};
+  if (deflateInit2(&stream, 1, Z_DEFLATED, 15, 8, Z_RLE) != Z_OK) throw std::runtime_error("zlib cannot start");
+  std::vector<uint8_t> out(deflateBound(&stream, static_cast<uLong>(data.size())));
+  stream.next_in = const_cast<Bytef *>(data.data());
+  stream.avail_in = static_cast<uInt>(data.size());
+  stream.next_out = out.data();
+  stream.avail_out = static_cast<uInt>(out.size());
+  const int result = deflate(&stream, Z_FINISH);
+  const size_t size = stream.total_out;
+  deflateEnd(&stream);
+  if (result != Z_STREAM_END) throw std::runtime_error("zlib could not compress the image");
   out.resize(size);
   return out;
 }

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "ProcessExit.h"
+
 namespace tbsim {
 namespace {
 
@@ -17,6 +19,11 @@ Simulator::Simulator() : handles_(kMaxCameras, -1) {
 
 Simulator::~Simulator() {
   g_sim.store(nullptr);
+  if (ProcessIsEnding()) {
+    // The producers are gone already; their cameras are left to the system.
+    new std::vector<std::shared_ptr<SimCamera>>(std::move(cameras_));
+    return;
+  }
   std::vector<std::shared_ptr<SimCamera>> cameras;
   {
     std::lock_guard<std::mutex> lock(mu_);

@@ -1,0 +1,39 @@
+# The Windows form: cross-build the DLLs and programs with MinGW-w64 and run
+# their test suite under Wine (each test in a fresh Wine prefix of its own).
+# Skips, with a message, where MinGW-w64 or Wine cannot be used.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+if ! command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1; then
+  echo "windows suite skipped: x86_64-w64-mingw32-g++-posix is not installed (scripts/deps.sh windows)"
+  exit 0
+fi
+
+cmake --preset windows >/dev/null
+cmake --build --preset windows -j "${TB_JOBS:-4}"
+
+# One throwaway run makes (or reuses) the cached template prefix and tells
+# whether Wine runs here at all.
+set +e
+probe_output="$(cmake/wine-run.sh --cache build/windows/wine build/windows/bin/windows_test.exe \
+  --gtest_list_tests 2>&1)"
+probe_status=$?
+set -e
+if ((probe_status == 77)); then
+  echo "windows suite skipped: Wine cannot run the Windows programs here"
+  echo "$probe_output" | tail -5
+  exit 0
+fi
+if ((probe_status != 0)) || ! grep -q WindowsLoadTest <<<"$probe_output"; then
+  echo "windows suite: the test program does not run under Wine (status $probe_status)"
+  echo "$probe_output" | tail -20
+  exit 1
+fi
+
+# Left out under Wine, with the reason:
+#  - TbacqCli.*: the tool's command-line tests give tbacq a registry *file*
+#    (--registry, --language, talbrix-sim.reg beside the tool), which only the
+#    POSIX module reads; on Windows the tool uses the machine's registry and its
+#    standard output ends lines with CR LF. The tool's unit tests do run.
+excluded='^TbacqCli\.'
+ctest --preset windows -j "${TB_JOBS:-4}" -E "$excluded"

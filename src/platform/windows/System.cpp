@@ -1,0 +1,38 @@
+// Small system services on Windows.
+#include "platform/System.h"
+
+#include <sys/timeb.h>
+#include <windows.h>
+
+namespace tb::platform {
+
+void SleepMilliseconds(uint32_t milliseconds) { Sleep(milliseconds); }
+
+bool GetCurrentDirectoryText(char *buffer, size_t size) {
+  if (!buffer || size == 0) return false;
+  buffer[0] = '\0';
+  const DWORD capacity = size > MAXDWORD ? MAXDWORD : static_cast<DWORD>(size);
+  // The result is the length without the terminator when it fits, else the
+  // size needed including it.
+  const DWORD length = GetCurrentDirectoryA(capacity, buffer);
+  if (length == 0 || length >= capacity) {
+    buffer[0] = '\0';
+    return false;
+  }
+  return true;
+}
+
+void *GetActiveWindowHandle() { return reinterpret_cast<void *>(GetActiveWindow()); }
+
+WallClockTime NowWithTimeZone() {
+  __timeb64 now{};
+  _ftime64(&now);
+  WallClockTime result{};
+  result.seconds = static_cast<int64_t>(now.time);
+  result.millitm = now.millitm;
+  result.timezone = now.timezone;
+  result.dstflag = now.dstflag;
+  return result;
+}
+
+}  // namespace tb::platform
