@@ -4,6 +4,8 @@
 // frame buffer; a sensor too large for the host's allocator. Each gets a
 // clear status, keeps nothing, and leaves the next open working. Run under
 // AddressSanitizer and valgrind, a read or write out of bounds fails too.
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
