@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -500,7 +502,9 @@ TEST_F(GrabTest, MaximumDelayIsStoredRounded) {
     double delay;
     int64_t want;
   };
-  for (const Case &c : {Case{2.5, 3}, Case{2.4, 2}, Case{-1, 0}, Case{0, 0}}) {
+  // Values a plain conversion could not hold end at the 64-bit range; not a number gives 0.
+  for (const Case &c : {Case{2.5, 3}, Case{2.4, 2}, Case{-1, 0}, Case{0, 0}, Case{1e300, INT64_MAX},
+                        Case{-1e300, INT64_MIN}, Case{std::nan(""), 0}}) {
     SCOPED_TRACE(c.delay);
     slot.llMaxDelay = 99;
     EXPECT_EQ(handle->GrabDataAsync(c.delay), tb::kErrNotOffered);

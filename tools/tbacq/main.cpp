@@ -8,6 +8,7 @@
 
 #include "tbacq/Commands.h"
 #include "tbacq/Grabber.h"
+#include "tbacq/InfoQueries.h"
 #include "tbacq/OpenSpec.h"
 #include "tbacq/Script.h"
 #include "tbacq/Session.h"
@@ -199,6 +200,7 @@ int main(int argc, char **argv) {
     const auto typed = tbacq::ParseAssignments(assignments, type, "set");
     plan.settings = tbacq::ParseAssignments(settings, tbacq::ValueType::kAuto, "set");
     if (*grab) tbacq::PrepareGrab(plan);
+    for (const std::string &query : queries) tbacq::InfoQueryCode(query);
     std::ifstream script_stream;
     if (*script && script_file != "-") {
       script_stream.open(script_file);
