@@ -5,8 +5,10 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
+// clang-format off
 #include <windows.h>
-#include <psapi.h>
+#include <psapi.h>  // needs the declarations of windows.h
+// clang-format on
 
 #include <gtest/gtest.h>
 
@@ -187,12 +189,11 @@ TEST_F(WindowsLoadTest, AnSdkThatDoesNotLoadRefusesTheModule) {
   };
   const std::vector<Case> cases{
       {"missing directory", "C:\\nowhere", std::nullopt, "C:\\nowhere\\TBCAMSDK_X64.dll", ERROR_MOD_NOT_FOUND, false},
-      {"trailing separator", "C:\\nowhere\\", "English", "C:\\nowhere\\\\TBCAMSDK_X64.dll", ERROR_MOD_NOT_FOUND,
-       false},
+      {"trailing separator", "C:\\nowhere\\", "English", "C:\\nowhere\\\\TBCAMSDK_X64.dll", ERROR_MOD_NOT_FOUND, false},
       {"not a library", broken_dir, std::nullopt, broken_dir + "\\TBCAMSDK_X64.dll", ERROR_BAD_EXE_FORMAT, false},
       {"Chinese", "C:\\nowhere", "Chinese", "C:\\nowhere\\TBCAMSDK_X64.dll", ERROR_MOD_NOT_FOUND, true},
-      {"TradChinese speaks English", "C:\\nowhere", "TradChinese", "C:\\nowhere\\TBCAMSDK_X64.dll",
-       ERROR_MOD_NOT_FOUND, false},
+      {"TradChinese speaks English", "C:\\nowhere", "TradChinese", "C:\\nowhere\\TBCAMSDK_X64.dll", ERROR_MOD_NOT_FOUND,
+       false},
       {"lower-case chinese", "C:\\nowhere", "chinese", "C:\\nowhere\\TBCAMSDK_X64.dll", ERROR_MOD_NOT_FOUND, false},
   };
   for (const Case &c : cases) {
