@@ -104,8 +104,12 @@ const Vocabulary &TheVocabulary() {
 
 }  // namespace
 
-const std::vector<std::string> &ParamNames() { return TheVocabulary().names; }
-const std::vector<std::string> &ValueTexts() { return TheVocabulary().texts; }
+const std::vector<std::string> &ParamNames() {
+  return TheVocabulary().names;
+}
+const std::vector<std::string> &ValueTexts() {
+  return TheVocabulary().texts;
+}
 
 void LoadCameraSet(const char *json) {
   if (TbSimLoadConfigText(json) != 0) Fail(std::string("simulator refuses a camera set: ") + TbSimLastError());
@@ -113,7 +117,9 @@ void LoadCameraSet(const char *json) {
   TbSimSetCallLogEnabled(0);
 }
 
-void LoadFuzzCameraSet() { LoadCameraSet(kCameraSet); }
+void LoadFuzzCameraSet() {
+  LoadCameraSet(kCameraSet);
+}
 
 const char *DisplayName(int camera) {
   return camera >= 0 && camera < kFuzzCameraCount ? kDisplayNames[camera] : "";

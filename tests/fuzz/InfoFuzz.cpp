@@ -74,8 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const Herror status = module.InfoRaw(query, &text, &values, &count);
     halcon::FailAllocation(0);
     if (status != tb::kOk) {
-      if (!fail_allocation) tbfuzz::Fail("information query " + std::to_string(query) + " answers " +
-                                         std::to_string(status));
+      if (!fail_allocation)
+        tbfuzz::Fail("information query " + std::to_string(query) + " answers " + std::to_string(status));
       if (values != nullptr) tbfuzz::Fail("a failed information query hands out values");
     } else {
       tbfuzz::CheckText(text, kLongestText, "information text");

@@ -29,7 +29,7 @@ constexpr int64_t kShortTimeoutMs = 20;
 // Texts the open entry knows, in the spellings a user might try.
 const std::vector<std::string> &TextPool() {
   static const std::vector<std::string> pool = [] {
-    std::vector<std::string> texts = {"",     "Gray",    "RAW",     "BGR24", "gray", "raw", "bgr24",
+    std::vector<std::string> texts = {"",      "Gray",    "RAW",     "BGR24", "gray", "raw",  "bgr24",
                                       "rgb24", "default", "DEFAULT", "auto",  "0",    "Gray "};
     for (int camera = 0; camera < tbfuzz::kFuzzCameraCount; ++camera) texts.push_back(tbfuzz::DisplayName(camera));
     texts.push_back("Fuzz Net");  // a network camera's plain friendly name
@@ -38,8 +38,8 @@ const std::vector<std::string> &TextPool() {
   return pool;
 }
 
-constexpr int32_t kInterestingInts[] = {0,  1,  -1, 2,  3,  4,   8,        10,      12,        14, 16,
-                                        17, 32, 15, 16, 31, 32,  47,       48,      63,        64, 65,
+constexpr int32_t kInterestingInts[] = {0,  1,  -1, 2,   3,    4,       8,         10,        12,           14, 16,
+                                        17, 32, 15, 16,  31,   32,      47,        48,        63,           64, 65,
                                         -2, 20, 24, 255, 4096, 1 << 30, INT32_MAX, INT32_MIN, INT32_MIN + 1};
 
 int32_t PickInt(FuzzedDataProvider &in, int32_t default_value) {
@@ -124,9 +124,7 @@ GenericList MakeGeneric(FuzzedDataProvider &in) {
 // The host record with exactly the bytes the module owns; the three pad bytes
 // between the device text and the port are poisoned while the module runs.
 struct HostRecord {
-  HostRecord() : inst(new AcqInstance()) {
-    ASAN_POISON_MEMORY_REGION(Pad(), PadBytes());
-  }
+  HostRecord() : inst(new AcqInstance()) { ASAN_POISON_MEMORY_REGION(Pad(), PadBytes()); }
   ~HostRecord() { ASAN_UNPOISON_MEMORY_REGION(Pad(), PadBytes()); }
   char *Pad() { return reinterpret_cast<char *>(inst.get()) + offsetof(AcqOpenParams, device) + kTextFieldSize; }
   static size_t PadBytes() { return offsetof(AcqOpenParams, port) - offsetof(AcqOpenParams, device) - kTextFieldSize; }

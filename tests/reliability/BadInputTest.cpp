@@ -50,8 +50,7 @@ TEST_F(ReliabilityBadInput, OpenParameters) {
       {"camera name in capitals", [](AcqOpenParams &p) { Fill(p.device, "REL COLOUR"); }, tb::kOk},
       // Colour spaces.
       {"empty colour space", [](AcqOpenParams &p) { Fill(p.color_space, ""); }, tb::kErrValueNotSupported},
-      {"over-long colour space", [&](AcqOpenParams &p) { Fill(p.color_space, over_long); },
-       tb::kErrValueNotSupported},
+      {"over-long colour space", [&](AcqOpenParams &p) { Fill(p.color_space, over_long); }, tb::kErrValueNotSupported},
       {"Gray, field not terminated", [](AcqOpenParams &p) { Fill(p.color_space, "Gray", 'y'); },
        tb::kErrValueNotSupported},
       {"non-ASCII colour space", [](AcqOpenParams &p) { Fill(p.color_space, "Gr\xC3\xA4y"); },
@@ -65,7 +64,8 @@ TEST_F(ReliabilityBadInput, OpenParameters) {
       {"huge image width", [](AcqOpenParams &p) { p.image_width = INT32_MAX; }, tb::kErrImagePart},
       {"negative start column", [](AcqOpenParams &p) { p.start_col = -5; }, tb::kErrImagePart},
       {"most negative start row", [](AcqOpenParams &p) { p.start_row = INT32_MIN; }, tb::kErrImagePart},
-      {"huge start row", [](AcqOpenParams &p) {
+      {"huge start row",
+       [](AcqOpenParams &p) {
          p.start_row = INT32_MAX;
          p.image_height = 1;
        },
@@ -81,15 +81,21 @@ TEST_F(ReliabilityBadInput, OpenParameters) {
       {"port 4", [](AcqOpenParams &p) { p.port = 4; }, tb::kErrValueNotSupported},
       {"line in most negative", [](AcqOpenParams &p) { p.line_in = INT32_MIN; }, tb::kErrValueNotSupported},
       {"external trigger byte 0xFF on a continuous-only camera",
-       [](AcqOpenParams &p) { p.external_trigger = 0xFF; }, tb::kErrValueNotSupported, {halcon::Value::Int(-1)},
+       [](AcqOpenParams &p) { p.external_trigger = 0xFF; },
+       tb::kErrValueNotSupported,
+       {halcon::Value::Int(-1)},
        kMonoCamera},
       // Generic lists.
       {"two integers -1", [](AcqOpenParams &) {}, tb::kErrWrongType, {halcon::Value::Int(-1), halcon::Value::Int(-1)}},
       {"one real -1", [](AcqOpenParams &) {}, tb::kOk, {halcon::Value::Real(-1.0)}},
       {"a text of a megabyte", [](AcqOpenParams &) {}, tb::kOk, {halcon::Value::Str(std::string(1 << 20, 'g'))}},
-      {"an empty and a non-ASCII text", [](AcqOpenParams &) {}, tb::kOk,
+      {"an empty and a non-ASCII text",
+       [](AcqOpenParams &) {},
+       tb::kOk,
        {halcon::Value::Str(""), halcon::Value::Str("\xE7\x9B\xB8\xE6\x9C\xBA")}},
-      {"a text and a real", [](AcqOpenParams &) {}, tb::kErrWrongType,
+      {"a text and a real",
+       [](AcqOpenParams &) {},
+       tb::kErrWrongType,
        {halcon::Value::Str("x"), halcon::Value::Real(0.5)}},
   };
   for (const OpenCase &c : cases) {
@@ -154,8 +160,7 @@ TEST_F(ReliabilityBadInput, ParameterNamesAndValues) {
       {"empty text", "rotate", STRING_PAR, "", 0, tb::kErrValueNotSupported},
       {"over-long text", "rotate", STRING_PAR, long_text, 0, tb::kErrValueNotSupported},
       {"accepted text with a non-ASCII tail", "rotate", STRING_PAR, "90\xC2\xA0", 0, tb::kErrValueNotSupported},
-      {"over-long mode name", "In0Mod", STRING_PAR, "GPInput" + std::string(200, 'x'), 0,
-       tb::kErrValueNotSupported},
+      {"over-long mode name", "In0Mod", STRING_PAR, "GPInput" + std::string(200, 'x'), 0, tb::kErrValueNotSupported},
       {"mode name in lower case", "In0Mod", STRING_PAR, "gpinput", 0, tb::kOk},
       {"empty colour space", "color_space", STRING_PAR, "", 0, tb::kErrValueNotSupported},
       {"non-ASCII colour space", "color_space", STRING_PAR, "BGR\xEF\xBC\x92\xEF\xBC\x94", 0,

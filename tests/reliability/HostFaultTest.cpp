@@ -61,9 +61,12 @@ TEST_F(ReliabilityHostAllocation, EachImageCreationAndVariableAccessOfGrabFailsI
   };
   // Variable 64 is read, cleared, and restored after the images are made.
   const Fault faults[] = {
-      {"reading variable 64", 1, true, true},   {"clearing variable 64", 2, true, true},
-      {"restoring variable 64", 3, true, false}, {"image 1", 1, false, true},
-      {"image 2", 2, false, true},               {"image 3", 3, false, true},
+      {"reading variable 64", 1, true, true},
+      {"clearing variable 64", 2, true, true},
+      {"restoring variable 64", 3, true, false},
+      {"image 1", 1, false, true},
+      {"image 2", 2, false, true},
+      {"image 3", 3, false, true},
   };
   for (const char *color_space : {"Gray", "BGR24"}) {
     auto handle = OpenOrFail(Options(kColourCamera, color_space));

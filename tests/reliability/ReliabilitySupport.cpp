@@ -21,8 +21,8 @@ std::atomic<uint64_t> g_faults{0};
 class FigurePrinter : public ::testing::Environment {
  public:
   void TearDown() override {
-    std::printf("[figures] cases tried: %llu, faults injected: %llu\n",
-                static_cast<unsigned long long>(g_cases.load()), static_cast<unsigned long long>(g_faults.load()));
+    std::printf("[figures] cases tried: %llu, faults injected: %llu\n", static_cast<unsigned long long>(g_cases.load()),
+                static_cast<unsigned long long>(g_faults.load()));
   }
 };
 const ::testing::Environment *const g_printer = ::testing::AddGlobalTestEnvironment(new FigurePrinter);
@@ -34,10 +34,18 @@ std::string GeneratedCameraSet(int count) {
          R"(,"template":{"friendly_name":"Load","width":16,"height":16,"faults":{"zero_delay":true}}})";
 }
 
-void Figures::AddCase(uint64_t n) { g_cases += n; }
-void Figures::AddFault(uint64_t n) { g_faults += n; }
-uint64_t Figures::Cases() { return g_cases; }
-uint64_t Figures::Faults() { return g_faults; }
+void Figures::AddCase(uint64_t n) {
+  g_cases += n;
+}
+void Figures::AddFault(uint64_t n) {
+  g_faults += n;
+}
+uint64_t Figures::Cases() {
+  return g_cases;
+}
+uint64_t Figures::Faults() {
+  return g_faults;
+}
 
 void ReliabilityTest::SetUp() {
   tbtest::ModuleTest::SetUp();
