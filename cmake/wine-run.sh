@@ -62,6 +62,13 @@ if (($? != 0)); then
   exit 77
 fi
 
+# Prefixes of runs that were killed (a test timing out) are swept after a while,
+# their server and programs ended first.
+find "$cache/runs" -mindepth 1 -maxdepth 1 -name 'prefix.*' -mmin +60 2>/dev/null | while read -r stale; do
+  WINEPREFIX="$stale" "$wineserver_bin" -k >/dev/null 2>&1
+  rm -rf "$stale"
+done
+
 prefix="$(mktemp -d "$cache/runs/prefix.XXXXXX")" || exit 2
 # The prefix's server and services are ended and the prefix removed after the
 # program has finished, without holding up the caller (ending them takes
@@ -75,6 +82,8 @@ cleanup() {
   disown
 }
 trap cleanup EXIT
+trap 'exit 143' TERM
+trap 'exit 130' INT
 cp -al "$template/." "$prefix/" || exit 2
 for hive in "$template"/*.reg; do
   rm -f "$prefix/$(basename "$hive")"

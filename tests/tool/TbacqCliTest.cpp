@@ -117,6 +117,7 @@ TEST_F(TbacqCli, WrongInputIsAUsageErrorWithAClearMessage) {
       {{"set", "--int", "--string", "gain=1"}, "excludes"},
       {{"grab", "--count", "0"}, "tbacq: grab --count: expected a whole number from 1"},
       {{"grab", "--every", "x"}, "tbacq: grab --every: expected a whole number"},
+      {{"grab", "--every", "2"}, "tbacq: grab: --every chooses the frames to save and needs an output folder"},
       {{"grab", "--timeout", "-5"}, "--timeout"},
       {{"grab", "--bits", "eight"}, "tbacq: open bits_per_channel: malformed integer value 'eight'"},
       {{"grab", "--open", "colour=Gray"}, "tbacq: open: unknown open parameter 'colour'"},

@@ -5,8 +5,10 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
+// clang-format off
 #include <windows.h>
-#include <psapi.h>
+#include <psapi.h>  // needs the declarations of windows.h
+// clang-format on
 
 #include <gtest/gtest.h>
 
@@ -20,6 +22,7 @@
 
 #include "TestSupport.h"
 #include "WinMessageBoxHook.h"
+#include "sdk/TbSdkOperations.h"
 
 namespace fs = std::filesystem;
 
@@ -54,8 +57,9 @@ std::string CopyOfModule() {
 // A directory holding a copy of the simulated SDK: the module can only find it
 // there through the registry or the current directory, and its call log is
 // that copy's alone.
-std::string DirWithSdkCopy() {
-  const fs::path dir = tbtest::MakeTempDir("sdk");
+std::string DirWithSdkCopy(const std::string &leaf = "") {
+  fs::path dir = tbtest::MakeTempDir("sdk");
+  if (!leaf.empty()) fs::create_directories(dir /= leaf);
   fs::copy_file(fs::path(tbtest::SdkDir()) / "TBCAMSDK_X64.dll", dir / "TBCAMSDK_X64.dll");
   return dir.string();
 }
@@ -111,7 +115,8 @@ class WindowsLoadTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(WindowsLoadTest, FindsTheSdkBySdkPathAndRegisters) {
-  const std::string sdk_dir = DirWithSdkCopy();
+  // A directory as installers make them, with blanks in its name.
+  const std::string sdk_dir = DirWithSdkCopy("Talbrix SDK (x64)");
   tbtest::RegistrySpec spec;
   spec.sdk_path = sdk_dir;
   tbtest::InstallRegistry(spec);
@@ -184,12 +189,11 @@ TEST_F(WindowsLoadTest, AnSdkThatDoesNotLoadRefusesTheModule) {
   };
   const std::vector<Case> cases{
       {"missing directory", "C:\\nowhere", std::nullopt, "C:\\nowhere\\TBCAMSDK_X64.dll", ERROR_MOD_NOT_FOUND, false},
-      {"trailing separator", "C:\\nowhere\\", "English", "C:\\nowhere\\\\TBCAMSDK_X64.dll", ERROR_MOD_NOT_FOUND,
-       false},
+      {"trailing separator", "C:\\nowhere\\", "English", "C:\\nowhere\\\\TBCAMSDK_X64.dll", ERROR_MOD_NOT_FOUND, false},
       {"not a library", broken_dir, std::nullopt, broken_dir + "\\TBCAMSDK_X64.dll", ERROR_BAD_EXE_FORMAT, false},
       {"Chinese", "C:\\nowhere", "Chinese", "C:\\nowhere\\TBCAMSDK_X64.dll", ERROR_MOD_NOT_FOUND, true},
-      {"TradChinese speaks English", "C:\\nowhere", "TradChinese", "C:\\nowhere\\TBCAMSDK_X64.dll",
-       ERROR_MOD_NOT_FOUND, false},
+      {"TradChinese speaks English", "C:\\nowhere", "TradChinese", "C:\\nowhere\\TBCAMSDK_X64.dll", ERROR_MOD_NOT_FOUND,
+       false},
       {"lower-case chinese", "C:\\nowhere", "chinese", "C:\\nowhere\\TBCAMSDK_X64.dll", ERROR_MOD_NOT_FOUND, false},
   };
   for (const Case &c : cases) {
@@ -281,4 +285,15 @@ TEST_F(WindowsLoadTest, ModuleKeepsItselfLoaded) {
   HMODULE again = LoadLibraryA(module_path.c_str());
   EXPECT_EQ(again, module);
   EXPECT_EQ(SdkInitCalls(sdk_dir).size(), 1u);
+}
+
+// The module binds every operation by name; the Windows SDK must export each
+// under its plain name (no decoration, no ordinal-only entries).
+TEST(WindowsSdkLibrary, ExportsEveryOperationByName) {
+  HMODULE sdk = LoadLibraryA((fs::path(tbtest::SdkDir()) / "TBCAMSDK_X64.dll").string().c_str());
+  ASSERT_NE(sdk, nullptr) << "error " << GetLastError();
+#define TB_EXPECT_EXPORTED(name, params, args) \
+  EXPECT_NE(reinterpret_cast<void *>(GetProcAddress(sdk, #name)), nullptr) << #name;
+  TB_SDK_OPERATIONS(TB_EXPECT_EXPORTED)
+#undef TB_EXPECT_EXPORTED
 }

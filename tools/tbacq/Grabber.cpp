@@ -65,6 +65,8 @@ void SetParameter(Session &session, halcon::Handle &handle, const std::string &n
 void PrepareGrab(const GrabPlan &plan) {
   if (plan.count == 0) throw ToolError("grab", "--count must be at least 1", kExitUsage);
   if (plan.every == 0) throw ToolError("grab", "--every must be at least 1", kExitUsage);
+  if (plan.every > 1 && plan.out_dir.empty())
+    throw ToolError("grab", "--every chooses the frames to save and needs an output folder (--out)", kExitUsage);
   if (!plan.out_dir.empty()) PrepareOutputFolder(plan.out_dir);
 }
 

@@ -19,7 +19,9 @@ void *LoadLibraryFile(const char *path, int32_t *error_code) {
 
 // The message box already carries the system's error code; Windows has no
 // separate loader text to add.
-const char *LastLoadErrorText() { return nullptr; }
+const char *LastLoadErrorText() {
+  return nullptr;
+}
 
 void *FindSymbol(void *library, const char *name) {
   if (!library || !name) return nullptr;

@@ -11,11 +11,15 @@ namespace tb::platform {
 
 namespace {
 
-HKEY AsKey(void *handle) { return static_cast<HKEY>(handle); }
+HKEY AsKey(void *handle) {
+  return static_cast<HKEY>(handle);
+}
 
 }  // namespace
 
-RegistryKey::~RegistryKey() { Close(); }
+RegistryKey::~RegistryKey() {
+  Close();
+}
 
 bool RegistryKey::Open(const char *path) {
   Close();

@@ -6,7 +6,9 @@
 
 namespace tb::platform {
 
-void SleepMilliseconds(uint32_t milliseconds) { Sleep(milliseconds); }
+void SleepMilliseconds(uint32_t milliseconds) {
+  Sleep(milliseconds);
+}
 
 bool GetCurrentDirectoryText(char *buffer, size_t size) {
   if (!buffer || size == 0) return false;
@@ -22,7 +24,9 @@ bool GetCurrentDirectoryText(char *buffer, size_t size) {
   return true;
 }
 
-void *GetActiveWindowHandle() { return reinterpret_cast<void *>(GetActiveWindow()); }
+void *GetActiveWindowHandle() {
+  return reinterpret_cast<void *>(GetActiveWindow());
+}
 
 WallClockTime NowWithTimeZone() {
   __timeb64 now{};

@@ -10,7 +10,9 @@ namespace {
 std::atomic<bool> g_process_ending{false};
 }  // namespace
 
-bool ProcessIsEnding() { return g_process_ending.load(); }
+bool ProcessIsEnding() {
+  return g_process_ending.load();
+}
 
 }  // namespace tbsim
 
@@ -25,7 +27,9 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE /*instance*/, DWORD reason, LPVOID rese
 
 namespace tbsim {
 
-bool ProcessIsEnding() { return false; }
+bool ProcessIsEnding() {
+  return false;
+}
 
 }  // namespace tbsim
 
