@@ -84,7 +84,8 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 143' TERM
 trap 'exit 130' INT
-cp -al "$template/." "$prefix/" || exit 2
+# Hard links make the copy instant; where the file system has none, copy.
+cp -al "$template/." "$prefix/" 2>/dev/null || cp -a "$template/." "$prefix/" || exit 2
 for hive in "$template"/*.reg; do
   rm -f "$prefix/$(basename "$hive")"
   cp "$hive" "$prefix/"

@@ -36,4 +36,7 @@ fi
 #    POSIX module reads; on Windows the tool uses the machine's registry and its
 #    standard output ends lines with CR LF. The tool's unit tests do run.
 excluded='^TbacqCli\.'
-ctest --preset windows -j "${TB_JOBS:-4}" -E "$excluded"
+# Every test runs its own Wine server and services: at most 8 side by side.
+jobs="${TB_JOBS:-4}"
+((jobs <= 8)) || jobs=8
+ctest --preset windows -j "$jobs" -E "$excluded"
