@@ -7,27 +7,14 @@
 #include <random>
 #include <string>
 
+#include "TestSupport.h"
 #include "platform/RegistryFile.h"
 
 namespace {
 
 using tb::platform::RegistryFile;
+using tbtest::CaseName;
 
-// A test name from a case description: its letters and digits, words capitalised.
-std::string CaseName(const char *what) {
-  std::string name;
-  bool upper = true;
-  for (const char *p = what; *p; ++p) {
-    const unsigned char c = static_cast<unsigned char>(*p);
-    if (std::isalnum(c)) {
-      name += upper ? static_cast<char>(std::toupper(c)) : static_cast<char>(c);
-      upper = false;
-    } else {
-      upper = true;
-    }
-  }
-  return name;
-}
 
 constexpr const char *kHeader = "Windows Registry Editor Version 5.00\r\n";
 

@@ -16,23 +16,9 @@ namespace {
 
 using lifecycle::LoadedModule;
 using lifecycle::LoadUnder;
+using tbtest::CaseName;
 using tbtest::RegistrySpec;
 
-// A test name from a case description: its letters and digits, words capitalised.
-std::string CaseName(const char *what) {
-  std::string name;
-  bool upper = true;
-  for (const char *p = what; *p; ++p) {
-    const unsigned char c = static_cast<unsigned char>(*p);
-    if (std::isalnum(c)) {
-      name += upper ? static_cast<char>(std::toupper(c)) : static_cast<char>(c);
-      upper = false;
-    } else {
-      upper = true;
-    }
-  }
-  return name;
-}
 
 class LifecycleStart : public ::testing::Test {
  protected:

@@ -49,6 +49,21 @@ std::string SdkDir() { return BuildPath(TB_SDK_DIR); }
 std::string BinDir() { return BuildPath(TB_BIN_DIR); }
 std::string SourceDir() { return BuildPath(TB_SOURCE_DIR); }
 
+std::string CaseName(const char *what) {
+  std::string name;
+  bool upper = true;
+  for (const char *p = what; *p; ++p) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (std::isalnum(c)) {
+      name += upper ? static_cast<char>(std::toupper(c)) : static_cast<char>(c);
+      upper = false;
+    } else {
+      upper = true;
+    }
+  }
+  return name;
+}
+
 std::string MakeTempDir(const std::string &tag) {
   static int counter = 0;
   const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();

@@ -21,6 +21,9 @@ std::string SdkDir();      // directory of the built simulated SDK
 std::string BinDir();      // build tree's bin directory
 std::string SourceDir();
 
+// A test name from a case description: its letters and digits, words capitalised.
+std::string CaseName(const char *what);
+
 // A new empty directory for this test.
 std::string MakeTempDir(const std::string &tag);
 
