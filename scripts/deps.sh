@@ -10,11 +10,11 @@ for group in "${@:-base}"; do
   case "$group" in
     base)
       for p in build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev libpng-dev \
-               nlohmann-json3-dev libcli11-dev valgrind clang; do want "$p"; done ;;
+               nlohmann-json3-dev libcli11-dev zlib1g-dev valgrind clang; do want "$p"; done ;;
     bench)
       for p in libbenchmark-dev libyuv-dev libopencv-dev; do want "$p"; done ;;
     windows)
-      for p in g++-mingw-w64-x86-64-posix wine64 wine; do want "$p"; done ;;
+      for p in g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 wine; do want "$p"; done ;;
     fuzz)
       for p in clang libclang-rt-14-dev; do want "$p"; done ;;
     *) echo "deps.sh: unknown group $group" >&2; exit 2 ;;
