@@ -1,6 +1,7 @@
 // The tool's PNG encoder, checked by decoding its files with libpng.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <random>
 #include <stdexcept>
 
@@ -8,6 +9,13 @@
 #include "tbacq/FrameFiles.h"
 #include "tbacq/PngWriter.h"
 #include "tbacq/ToolError.h"
+
+namespace tbacq {
+// Compression as a word in the names ctest shows.
+void PrintTo(PngCompression compression, std::ostream *os) {
+  *os << (compression == PngCompression::kDeflate ? "deflate" : "stored");
+}
+}  // namespace tbacq
 
 namespace {
 
@@ -32,6 +40,11 @@ struct PngCase {
   int bit_depth, channels;
   bool smooth;
 };
+
+// ctest shows each case by its shape, not by its bytes.
+void PrintTo(const PngCase &c, std::ostream *os) {
+  *os << c.width << "x" << c.height << "_" << c.bit_depth << "bit_" << c.channels << "ch" << (c.smooth ? "_smooth" : "");
+}
 
 class ToolPngRoundTrip : public ::testing::TestWithParam<std::tuple<PngCase, PngCompression>> {};
 

@@ -1,6 +1,8 @@
 // Script lines split into tokens.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "tbacq/Progress.h"
 #include "tbacq/Script.h"
 #include "tbacq/ToolError.h"
@@ -11,6 +13,9 @@ struct TokenCase {
   const char *line;
   std::vector<std::pair<std::string, bool>> tokens;  // text, quoted
 };
+
+// ctest shows each case by its script line.
+void PrintTo(const TokenCase &c, std::ostream *os) { *os << '"' << c.line << '"'; }
 
 class ToolTokenizeCases : public ::testing::TestWithParam<TokenCase> {};
 

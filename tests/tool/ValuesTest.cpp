@@ -1,6 +1,8 @@
 // Values typed the way the user writes them, and the open parameters.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "tbacq/OpenSpec.h"
 #include "tbacq/ToolError.h"
 #include "tbacq/Values.h"
@@ -15,6 +17,9 @@ struct ValueCase {
   int32_t expected_tag;
   const char *shown;  // FormatValue of the result
 };
+
+// ctest shows each case by the text it types.
+void PrintTo(const ValueCase &c, std::ostream *os) { *os << '"' << c.text << '"'; }
 
 class ToolParseValueCases : public ::testing::TestWithParam<ValueCase> {};
 
