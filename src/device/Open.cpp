@@ -141,20 +141,32 @@ bool DeviceOpenInOtherSlot(const InstanceData &slot, const AcqOpenParams &params
   return false;
 }
 
+// Stores a worked-out size into the host record. A size beyond 32 bits only
+// comes from a start offset far outside the sensor, whose region is refused
+// anyway; the field then keeps its 0.
+void StoreSize(int32_t &field, int64_t size) {
+  if (size >= std::numeric_limits<int32_t>::min() && size <= std::numeric_limits<int32_t>::max())
+    field = static_cast<int32_t>(size);
+}
+
 // The requested region against the sensor. A zero width or height means "the
-// rest of the sensor, centred" (the sensor less twice the start offset); a
-// region that leaves no image does not fit either.
+// rest of the sensor, centred" (the sensor less twice the start offset) and is
+// written into the host record before the check; a region that leaves no
+// image does not fit either.
 bool ApplyRegion(AcqOpenParams &params, int32_t sensor_width, int32_t sensor_height) {
-  if (sensor_width <= 0 || sensor_height <= 0) return false;
   int64_t width = params.image_width;
   int64_t height = params.image_height;
-  if (width == 0) width = static_cast<int64_t>(sensor_width) - 2 * static_cast<int64_t>(params.start_col);
-  if (height == 0) height = static_cast<int64_t>(sensor_height) - 2 * static_cast<int64_t>(params.start_row);
+  if (width == 0) {
+    width = static_cast<int64_t>(sensor_width) - 2 * static_cast<int64_t>(params.start_col);
+    StoreSize(params.image_width, width);
+  }
+  if (height == 0) {
+    height = static_cast<int64_t>(sensor_height) - 2 * static_cast<int64_t>(params.start_row);
+    StoreSize(params.image_height, height);
+  }
+  if (sensor_width <= 0 || sensor_height <= 0) return false;
   if (width <= 0 || height <= 0) return false;
-  if (params.start_col + width > sensor_width || params.start_row + height > sensor_height) return false;
-  params.image_width = static_cast<int32_t>(width);
-  params.image_height = static_cast<int32_t>(height);
-  return true;
+  return params.start_col + width <= sensor_width && params.start_row + height <= sensor_height;
 }
 
 // The open's steps from the camera's initialisation on; `slot` holds the camera.

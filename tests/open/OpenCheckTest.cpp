@@ -367,5 +367,48 @@ TEST_F(OpenCheckTest, RegionOutsideTheSensorOrWithoutImageGives5308) {
   }
 }
 
+// The sensor's size and a zero size's replacement reach the host record
+// before the region is checked, so a refused region still shows the size the
+// open worked out.
+TEST_F(OpenCheckTest, RefusedRegionLeavesTheWorkedOutSizeInTheHostRecord) {
+  struct Case {
+    int32_t width, height, row, col;
+    int32_t width_after, height_after;
+  };
+  const std::vector<Case> cases = {
+      {0, 0, 0, 700, kUsbWidth - 1400, kUsbHeight},  // no width left
+      {0, 0, 600, 0, kUsbWidth, kUsbHeight - 1200},  // no height left
+      {0, 0, 1, kUsbWidth, -kUsbWidth, kUsbHeight - 2},
+      {kUsbWidth, 0, 3, 1, kUsbWidth, kUsbHeight - 6},  // one column too far
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE("w " + std::to_string(c.width) + " h " + std::to_string(c.height) + " row " + std::to_string(c.row) +
+                 " col " + std::to_string(c.col));
+    // A record of our own: the driver drops the record of a failed open.
+    AcqInstance fginst{};
+    fginst.open = module_->Class().defaults;
+    std::snprintf(fginst.open.device, sizeof fginst.open.device, "%s", kUsbCamera);
+    fginst.open.image_width = c.width;
+    fginst.open.image_height = c.height;
+    fginst.open.start_row = c.row;
+    fginst.open.start_col = c.col;
+    Hcpar none{};
+    none.par.l = -1;
+    none.type = LONG_PAR;
+    fginst.generic = &none;
+    fginst.num_generic = 1;
+    fginst.fgclass = &module_->Class();
+    ASSERT_NE(module_->Class().OpenRequest(module_->Proc(), &fginst), nullptr);
+    EXPECT_EQ(module_->Class().Open(module_->Proc(), &fginst), 5308);
+    EXPECT_EQ(fginst.open.image_width, c.width_after);
+    EXPECT_EQ(fginst.open.image_height, c.height_after);
+    EXPECT_EQ(fginst.open.horizontal_resolution, kUsbWidth);
+    EXPECT_EQ(fginst.open.vertical_resolution, kUsbHeight);
+    EXPECT_EQ(fginst.width, kUsbWidth);
+    EXPECT_EQ(fginst.height, kUsbHeight);
+    EXPECT_EQ(halcon::LiveAllocationCount(), 0u);
+  }
+}
+
 }  // namespace
 }  // namespace opentest
