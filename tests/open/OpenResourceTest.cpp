@@ -381,5 +381,55 @@ TEST_F(OpenResourceTest, TwoHundredFiftySixHandlesFillEverySlot) {
   EXPECT_EQ(halcon::LiveAllocationCount(), 0u);
 }
 
+// Only a successful open counts towards the 256 handles: with 255 open, every
+// kind of failed open still leaves room for the last one.
+TEST_F(OpenResourceTest, FailedOpensDoNotCountTowardsTheOpenHandles) {
+  LoadCameras(R"({"generate": 256, "template": {"width": 64, "height": 48}})");
+  std::vector<std::unique_ptr<halcon::Handle>> handles;
+  for (int i = 0; i < 255; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "SimCam-%03d", i);
+    auto handle = OpenOrFail(Options(name));
+    ASSERT_TRUE(handle) << name;
+    handles.push_back(std::move(handle));
+  }
+
+  struct Case {
+    const char *name;
+    halcon::OpenOptions options;
+    uint64_t failing_allocation;
+    Herror status;
+  };
+  halcon::OpenOptions bad_port = Options("SimCam-255");
+  bad_port.port = 4;
+  halcon::OpenOptions bad_region = Options("SimCam-255");
+  bad_region.start_col = 64;
+  halcon::OpenOptions bad_generic = Options("SimCam-255");
+  bad_generic.generic = {halcon::Value::Int(1), halcon::Value::Int(2)};
+  const std::vector<Case> cases = {
+      {"unknown device", Options("SimCam-256"), 0, 5302},
+      {"camera already initialised", Options("SimCam-000"), 0, 5302},
+      {"port", bad_port, 0, 5326},
+      {"generic", bad_generic, 0, 5325},
+      {"region", bad_region, 0, 5308},
+      {"board", Options("SimCam-255"), 1, 6001},
+      {"frame buffer", Options("SimCam-255"), 2, 6001},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    halcon::FailAllocation(c.failing_allocation);
+    Herror status = 0;
+    EXPECT_FALSE(TryOpen(c.options, &status));
+    halcon::FailAllocation(0);
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(NextSlot(), 255);
+  }
+
+  auto last = OpenOrFail(Options("SimCam-255"));
+  ASSERT_TRUE(last);
+  EXPECT_EQ(Slot(*last).iSlotIndex, 255);
+  EXPECT_EQ(NextSlot(), -1);
+}
+
 }  // namespace
 }  // namespace opentest
