@@ -197,5 +197,49 @@ TEST_F(CloseTest, SharedBoardStaysWithTheRemainingSlot) {
   EXPECT_EQ(NextSlot(), 0);
 }
 
+// A board used by three slots: the first close leaves two users and tells
+// nobody; the second leaves one and tells that slot's handle; the last frees
+// the board.
+TEST_F(CloseTest, BoardOfThreeSlotsIsHandedOnOnlyWhenOneUserRemains) {
+  LoadCameras(R"({"cameras": [{"friendly_name": "One"}, {"friendly_name": "Two"}, {"friendly_name": "Three"}]})");
+  auto first = OpenOrFail(Options("One"));
+  auto second = OpenOrFail(Options("Two"));
+  auto third = OpenOrFail(Options("Three"));
+  ASSERT_TRUE(first && second && third);
+  BoardData *shared = Slot(*first).board;
+  for (halcon::Handle *other : {second.get(), third.get()}) {
+    BoardData *own = Slot(*other).board;
+    ASSERT_EQ(HXFree(module_->Proc(), own->BoardFrameBuffer[0]), 2);
+    ASSERT_EQ(HXFree(module_->Proc(), own), 2);
+    Slot(*other).board = shared;
+  }
+  shared->iRefCount = 3;
+
+  struct Step {
+    halcon::Handle *closing;
+    std::vector<int32_t> spy_lines;
+    int32_t users_left;
+    size_t live_after;
+  };
+  // The one frame buffer goes with the first close; the board stays to the last.
+  const std::vector<Step> steps = {
+      {second.get(), {1710}, 2, 1},
+      {first.get(), {1768}, 1, 1},
+      {third.get(), {1736}, 0, 0},
+  };
+  for (const Step &step : steps) {
+    SCOPED_TRACE(step.users_left);
+    halcon::ResetHostState();
+    halcon::SetSpySwitch(true);
+    EXPECT_EQ(step.closing->Close(), 2);
+    EXPECT_EQ(SpyLines(), step.spy_lines);
+    EXPECT_EQ(halcon::LiveAllocationCount(), step.live_after);
+    if (step.users_left > 0) {
+      EXPECT_EQ(shared->iRefCount, step.users_left);
+    }
+  }
+  EXPECT_EQ(NextSlot(), 0);
+}
+
 }  // namespace
 }  // namespace opentest
