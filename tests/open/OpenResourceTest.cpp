@@ -65,6 +65,7 @@ TEST_F(OpenResourceTest, SuccessfulOpenFillsTheSlotAndStartsTheStream) {
   for (const std::string &entry : tbtest::SimCallLog()) names.push_back(entry.substr(0, entry.find('(')));
   EXPECT_EQ(names, (std::vector<std::string>{"CameraEnumerateDevice", "CameraInit", "CameraGetCapability",
                                              "CameraGetImageResolution", "CameraSetIspOutFormat", "CameraPlay"}));
+  EXPECT_EQ(tbtest::SimCalls("CameraInit("), std::vector<std::string>{"CameraInit(ptr,-1,-1)"});
   EXPECT_EQ(tbtest::SimCalls("CameraPlay("), std::vector<std::string>{"CameraPlay(" + h + ")"});
 }
 
