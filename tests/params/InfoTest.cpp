@@ -265,6 +265,18 @@ TEST_F(ParamsInfoTest, CameraListOfManyCamerasWithLongNames) {
   EXPECT_TRUE(handle) << status;
 }
 
+// The longest list the enumeration can report: every camera is named.
+TEST_F(ParamsInfoTest, CameraListOfTheMostCamerasTheSdkReports) {
+  ASSERT_EQ(TbSimLoadConfigText(R"({"generate": 256, "template": {"friendly_name": "Cam"}})"), 0) << TbSimLastError();
+  const InfoAnswer answer = Ask(*module_, 12);
+  EXPECT_EQ(answer.status, tb::kOk);
+  EXPECT_EQ(answer.text, "Cameras available:256");
+  ASSERT_EQ(answer.values.size(), 256u);
+  EXPECT_EQ(answer.values.front(), "s:Cam-000");
+  EXPECT_EQ(answer.values.back(), "s:Cam-255");
+  EXPECT_EQ(answer.values, EnumeratedDisplayNames());
+}
+
 TEST_F(ParamsInfoTest, TextsInEveryLanguage) {
   const struct {
     std::optional<std::string> setting;
