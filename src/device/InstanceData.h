@@ -31,8 +31,8 @@ struct InstanceData {
   int32_t iGPOState[kNumGpo];     // last values set for GPO0..GPO3
   char szIOMode[3][kIoModeNameSize];  // input 0, output 0, output 1 mode names
   int32_t iPWMOut0Cycle;
-  int32_t iPWMOut0Duty;
   int32_t iPWMOut1Cycle;
+  int32_t iPWMOut0Duty;
   int32_t iPWMOut1Duty;
   uint8_t reserved[200];          // pads the slot to its fixed 768 bytes
 };

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -327,6 +328,9 @@ TEST_F(GrabTest, HostFailuresAroundImageCreation) {
     if (c.fail_image && !c.fail_glvar) {
       EXPECT_TRUE(SpyHas(kRestoreVar64, c.bits > 8 ? 2401 : 2388));
     }
+    // Image creation is an unchecked call: never traced, never handed to HProcessErr.
+    for (const auto &r : ModuleSpy()) EXPECT_EQ(r.text.find("HNewImage"), std::string::npos) << r.text;
+    for (const auto &e : errors) EXPECT_EQ(e.text.find("HNewImage"), std::string::npos) << e.text;
     halcon::FailGlVarAccess(0);
     halcon::FailNewImage(0);
     ASSERT_EQ(handle->Close(), 2);
@@ -591,6 +595,109 @@ TEST_F(GrabTest, AsynchronousGrabAfterStartDeliversTheNextFrameThroughACheckedGr
   EXPECT_EQ(errors[0].line, 2493);
   EXPECT_EQ(handle->Instance().async_grab, 1);
 }
+
+// Only a successful grab clears the asynchronous-grab flag; every failure
+// after the frame was taken leaves it set.
+TEST_F(GrabTest, FailedGrabsKeepTheAsynchronousFlag) {
+  struct Case {
+    const char *what;
+    int32_t bits;
+    int fail_glvar;   // n-th HAccessGlVar of the grab fails (0: none)
+    bool fail_image;  // the first HNewImage fails
+    const char *head_fault;
+    Herror want;
+  };
+  const Case cases[] = {
+      {"bits above 16", 32, 0, false, nullptr, tb::kErrRefused},
+      {"read of variable 64 fails", 8, 1, false, nullptr, 1301},
+      {"image creation fails", 8, 0, true, nullptr, 6001},
+      {"restore fails", 8, 3, false, nullptr, 1301},
+      {"frame head too wide", 8, 0, false, "head_width", tb::kErrGrabTimeout},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    auto handle = Open(GrayOptions(c.bits > 16 ? 8 : c.bits));
+    ASSERT_TRUE(handle);
+    handle->Instance().open.bits_per_channel = c.bits;
+    halcon::ResetHostState();
+    if (c.fail_glvar) halcon::FailGlVarAccess(static_cast<uint64_t>(c.fail_glvar), 1301);
+    if (c.fail_image) halcon::FailNewImage(1, 6001);
+    if (c.head_fault) {
+      ASSERT_EQ(TbSimSetFault(SimIndex(), c.head_fault, 100000), 0);
+    }
+    ASSERT_EQ(handle->GrabDataAsync(0), tb::kErrNotOffered);  // sets the flag
+    EXPECT_EQ(handle->Grab(nullptr), c.want);
+    EXPECT_EQ(handle->Instance().async_grab, 1);
+    halcon::FailGlVarAccess(0);
+    halcon::FailNewImage(0);
+    if (c.head_fault) {
+      ASSERT_EQ(TbSimSetFault(SimIndex(), c.head_fault, 0), 0);
+    }
+    handle->Instance().open.bits_per_channel = c.bits > 16 ? 8 : c.bits;
+    ASSERT_EQ(handle->Close(), 2);
+  }
+}
+
+// The grab inside the asynchronous entry is a checked call: a failure goes to
+// HProcessErr, whose answer wins only when it is an error itself.
+TEST_F(GrabTest, AsynchronousGrabErrorFollowsTheHostsErrorAnswer) {
+  struct Case {
+    const char *what;
+    std::optional<Herror> answer;
+    Herror want;
+  };
+  const Case cases[] = {
+      {"answer is the error", std::nullopt, tb::kErrGrabTimeout},
+      {"answer is success", Herror{2}, tb::kErrGrabTimeout},
+      {"answer is another error", Herror{9001}, 9001},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    auto handle = Open(GrayOptions());
+    ASSERT_TRUE(handle);
+    ASSERT_EQ(handle->GrabStart(0), 2);
+    Slot(*handle).llGrabTimeout = 20;
+    ASSERT_EQ(TbSimSetFault(SimIndex(), "no_frames", 1), 0);
+    ASSERT_EQ(CameraClearBuffer(camera_), 0);
+    halcon::ResetHostState();
+    halcon::SetProcessErrAnswer(c.answer);
+    EXPECT_EQ(handle->GrabAsync(0, nullptr), c.want);
+    ASSERT_EQ(halcon::ProcessErrLog().size(), 1u);
+    EXPECT_EQ(halcon::ProcessErrLog()[0].line, 2493);
+    halcon::SetProcessErrAnswer(std::nullopt);
+    ASSERT_EQ(TbSimSetFault(SimIndex(), "no_frames", 0), 0);
+    ASSERT_EQ(handle->Close(), 2);
+  }
+}
+
+#if !defined(_WIN32)
+// The grab start records the local zone as the C run-time's timeb does:
+// minutes west of UTC of the zone's standard time, and whether summer time
+// applies at that moment.
+TEST_F(GrabTest, GrabStartRecordsTheLocalTimeZone) {
+  auto handle = Open(GrayOptions());
+  ASSERT_TRUE(handle);
+  InstanceData &slot = Slot(*handle);
+  struct Case {
+    const char *tz;
+    int16_t minutes_west;
+  };
+  for (const Case &c : {Case{"EST5EDT,M3.2.0,M11.1.0", 300}, Case{"JST-9", -540}, Case{"UTC0", 0}}) {
+    SCOPED_TRACE(c.tz);
+    tbtest::SetEnv("TZ", std::string(c.tz));
+    tzset();
+    slot.bGrabStarted = 0;
+    ASSERT_EQ(handle->GrabStart(0), 2);
+    EXPECT_EQ(slot.tGrabStart.timezone, c.minutes_west);
+    const time_t at = static_cast<time_t>(slot.tGrabStart.time);
+    tm local{};
+    ASSERT_NE(localtime_r(&at, &local), nullptr);
+    EXPECT_EQ(slot.tGrabStart.dstflag, local.tm_isdst > 0 ? 1 : 0);
+  }
+  tbtest::SetEnv("TZ", std::nullopt);
+  tzset();
+}
+#endif
 
 TEST_F(GrabTest, DataGrabsAreNotOfferedAndSetOrClearTheFlag) {
   auto handle = Open(GrayOptions());

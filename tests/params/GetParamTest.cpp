@@ -392,6 +392,28 @@ TEST_F(ParamsGetTest, ShutterTruncatesTheCamerasExposure) {
   }
 }
 
+// The analog gain is the code times the camera's step, both in single
+// precision: with a step of 0.1 that differs from the product in double.
+TEST_F(ParamsGetTest, GainIsTheCodeTimesTheStepInSinglePrecision) {
+  ASSERT_EQ(
+      TbSimLoadConfigText(R"({"cameras": [{"friendly_name": "Tenth", "gain": {"min": 1, "max": 1000, "step": 0.1}}]})"),
+      0)
+      << TbSimLastError();
+  ASSERT_NO_FATAL_FAILURE(OpenCamera());
+  const float step = Slot().tCapability.fAnalogGainStep;
+  ASSERT_EQ(step, 0.1f);
+  bool differs_from_double = false;
+  for (const int32_t code : {1, 3, 7, 33, 123, 1000}) {
+    SCOPED_TRACE(code);
+    ASSERT_EQ(CameraSetAnalogGain(camera_, code), 0);
+    const double single = static_cast<double>(static_cast<float>(code) * step);
+    const double wide = static_cast<double>(code) * static_cast<double>(step);
+    differs_from_double = differs_from_double || single != wide;
+    EXPECT_EQ(Get1("gain"), RenderReal(single));
+  }
+  EXPECT_TRUE(differs_from_double) << "the codes do not tell the two precisions apart";
+}
+
 TEST_F(ParamsGetTest, NamesIgnoreCaseAndTextsStayValid) {
   ASSERT_NO_FATAL_FAILURE(OpenCamera());
   Slot().llGrabTimeout = 4321;
@@ -419,6 +441,20 @@ TEST_F(ParamsGetTest, WriteOnlyAndHostNamesAreNotReadable) {
     EXPECT_EQ(answer.count, 1);
   }
   EXPECT_TRUE(Calls().empty());
+
+  // A refused name writes the count and no record (the entry called straight,
+  // so that the records keep what the caller left in them).
+  for (const char *name : {"camera_play", "no_such", "GPI0_range", "shutter_values", "shutter_RANGE"}) {
+    SCOPED_TRACE(name);
+    Hcpar values[8];
+    std::memset(static_cast<void *>(values), 0xA5, sizeof(values));
+    Hcpar untouched[8];
+    std::memcpy(static_cast<void *>(untouched), values, sizeof(values));
+    int32_t count = -1;
+    ASSERT_EQ(module_->Class().GetParam(module_->Proc(), &Record(), name, values, &count), tb::kErrUnknownParam);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(std::memcmp(values, untouched, sizeof(values)), 0);
+  }
 }
 
 }  // namespace

@@ -157,13 +157,29 @@ TEST_F(ParamsInfoTest, ValueArraysAreAllocatedAtTheirLines) {
 }
 
 TEST_F(ParamsInfoTest, AllocationFailureReturnsTheErrorRulesResultAfterTheText) {
-  for (const int32_t query : {4, 5, 6, 9, 10, 11, 12, 13, 14}) {
+  const struct {
+    int32_t query;
+    const char *text;
+  } cases[] = {
+      {4, "Additional parameters for this image acquisition interface."},
+      {5, "Info about installed cameras."},
+      {6, "Current interface revision."},
+      {9, "Value list for BitsPerChannel parameter."},
+      {10, "Value list for ColorSpace parameter."},
+      {11, "Value list for ExternalTrigger parameter."},
+      {12, "Cameras available:2"},
+      {13, "Additional read-only parameters for this interface."},
+      {14, "Additional write-only parameters for this interface."},
+  };
+  for (const auto &c : cases) {
+    const int32_t query = c.query;
     SCOPED_TRACE(query);
     halcon::ResetHostState();
     halcon::FailAllocation(1, 6001);
     const InfoAnswer answer = Ask(*module_, query);
     EXPECT_EQ(answer.status, 6001);
     EXPECT_FALSE(answer.text_null);
+    EXPECT_EQ(answer.text, c.text);
     EXPECT_TRUE(answer.values_null);
     const std::vector<halcon::ProcessErrRecord> errors = halcon::ProcessErrLog();
     ASSERT_EQ(errors.size(), 1u);
@@ -247,6 +263,18 @@ TEST_F(ParamsInfoTest, CameraListOfManyCamerasWithLongNames) {
   options.device = answer.values[0].substr(2);
   auto handle = module_->Open(options, &status);
   EXPECT_TRUE(handle) << status;
+}
+
+// The longest list the enumeration can report: every camera is named.
+TEST_F(ParamsInfoTest, CameraListOfTheMostCamerasTheSdkReports) {
+  ASSERT_EQ(TbSimLoadConfigText(R"({"generate": 256, "template": {"friendly_name": "Cam"}})"), 0) << TbSimLastError();
+  const InfoAnswer answer = Ask(*module_, 12);
+  EXPECT_EQ(answer.status, tb::kOk);
+  EXPECT_EQ(answer.text, "Cameras available:256");
+  ASSERT_EQ(answer.values.size(), 256u);
+  EXPECT_EQ(answer.values.front(), "s:Cam-000");
+  EXPECT_EQ(answer.values.back(), "s:Cam-255");
+  EXPECT_EQ(answer.values, EnumeratedDisplayNames());
 }
 
 TEST_F(ParamsInfoTest, TextsInEveryLanguage) {

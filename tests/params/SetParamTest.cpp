@@ -524,6 +524,33 @@ TEST_F(ParamsSetTest, RegionMembersAreSentAsACustomRegion) {
   }
 }
 
+// Every mode text sets all four mode members, whatever they held before; the
+// names the catalogue lists for full pixels and for a mode it cannot name
+// both mean full pixels.
+TEST_F(ParamsSetTest, ResolutionModeSetsAllFourMembers) {
+  ASSERT_NO_FATAL_FAILURE(OpenCamera());
+  struct Case {
+    const char *mode;
+    uint32_t sum, average;
+  } cases[] = {
+      {"Normal", 0, 0}, {"Unknown", 0, 0}, {"BINSUM2X", 1, 0}, {"BINAVR2X", 0, 1}, {"binsum", 0, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.mode);
+    TbImageResolution &r = Slot().tResolution;
+    r.uBinSumMode = r.uBinAverageMode = r.uSkipMode = r.uResampleMask = 6;
+    TbImageResolution expected = r;
+    expected.uBinSumMode = c.sum;
+    expected.uBinAverageMode = c.average;
+    expected.uSkipMode = expected.uResampleMask = 0;
+    expected.iIndex = 255;
+    tbtest::ClearSimCallLog();
+    ASSERT_EQ(Set("resolution_mod", Value::Str(c.mode)), tb::kOk);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"CameraSetImageResolution({h}," + ResolutionText(expected) + ")"}));
+    EXPECT_EQ(ResolutionText(r), ResolutionText(expected));
+  }
+}
+
 TEST_F(ParamsSetTest, WidthUnderBinningKeepsTheRuleForBothSizes) {
   ASSERT_NO_FATAL_FAILURE(OpenCamera());
   TbImageResolution &r = Slot().tResolution;
