@@ -227,7 +227,7 @@ TEST_F(LifecycleStart, SdkFromTheCurrentDirectory) {
 TEST_F(LifecycleStart, WithoutCompanyFailsSilently) {
   struct Case {
     const char *what;
-    std::optional<std::string> registry_text;  // else the spec
+    std::optional<std::string> registry_text;  // else the RegistrySpec
     RegistrySpec spec;
   };
   RegistrySpec no_company;

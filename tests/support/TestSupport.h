@@ -40,7 +40,7 @@ struct RegistrySpec {
 };
 // Registry-export text of a spec (the same text configures Windows by reg import).
 std::string RegistryText(const RegistrySpec &spec);
-// Writes the spec to a new file and points TALBRIX_REGISTRY at it; returns the path.
+// Writes the registry contents to a new file and points TALBRIX_REGISTRY at it; returns the path.
 std::string InstallRegistry(const RegistrySpec &spec);
 
 // Copies the built module to a new file and loads it (its start hook runs).
