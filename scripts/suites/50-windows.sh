@@ -39,4 +39,7 @@ excluded='^TbacqCli\.'
 # Every test runs its own Wine server and services: at most 8 side by side.
 jobs="${TB_JOBS:-4}"
 ((jobs <= 8)) || jobs=8
-ctest --preset windows -j "$jobs" -E "$excluded"
+# A Wine start that dies before the program runs (seen about once in a few
+# hundred starts on a loaded machine, with no output at all) is retried; a test
+# that fails for its own reasons fails every try.
+ctest --preset windows -j "$jobs" -E "$excluded" --repeat until-pass:3
