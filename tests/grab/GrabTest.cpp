@@ -269,6 +269,32 @@ TEST_F(GrabTest, BadFrameHeadsAreReleasedAndRefused) {
   }
 }
 
+// A camera that delivers an empty frame gets empty images back, gray and colour,
+// and nothing is copied.
+TEST_F(GrabTest, ZeroSizeFramesDeliverZeroSizeImages) {
+  for (const bool colour : {false, true}) {
+    SCOPED_TRACE(colour ? "colour" : "gray");
+    auto handle = Open(colour ? ColourOptions() : GrayOptions());
+    ASSERT_TRUE(handle);
+    ASSERT_EQ(TbSimSetFault(SimIndex(), "empty_frames", 1), 0);
+    std::vector<halcon::Image> images;
+    ASSERT_EQ(handle->Grab(&images), tb::kOk);
+    ASSERT_EQ(images.size(), colour ? 3u : 1u);
+    for (const halcon::Image &image : images) {
+      EXPECT_EQ(image.width, 0);
+      EXPECT_EQ(image.height, 0);
+      EXPECT_TRUE(image.bytes.empty());
+    }
+    EXPECT_EQ(handle->Instance().width, 0);
+    EXPECT_EQ(handle->Instance().height, 0);
+    EXPECT_EQ(halcon::GlobalVar64(), 1);
+    ASSERT_EQ(TbSimSetFault(SimIndex(), "empty_frames", 0), 0);
+    ASSERT_EQ(handle->Grab(&images), tb::kOk);
+    EXPECT_GT(images[0].width, 0);
+    ASSERT_EQ(handle->Close(), 2);
+  }
+}
+
 TEST_F(GrabTest, BitsAbove16Return5AndRestoreVariable64) {
   auto handle = Open(GrayOptions());
   ASSERT_TRUE(handle);

@@ -79,6 +79,7 @@ TBSIM_API int32_t TbSimGetIoLine(int32_t camera_index, int32_t line, TbSimIoLine
 //   "disconnect_after"        the camera disconnects after `value` frames
 //   "late_ms"                 every frame arrives `value` ms late
 //   "head_width", "head_height"  the frame head reports this size (test of bad heads)
+//   "empty_frames"            frame heads report 0 x 0 (a camera delivering empty frames)
 //   "zero_delay"              frames are made as fast as they are taken (benchmarks)
 // Returns 0, or non-zero for an unknown name or camera.
 TBSIM_API int32_t TbSimSetFault(int32_t camera_index, const char *fault, int64_t value);

@@ -17,6 +17,7 @@ struct CameraFaults {
   int64_t late_ms = 0;            // every frame arrives this much later
   int64_t head_width = 0;         // non-zero: the frame head reports this width (negative too)
   int64_t head_height = 0;        // non-zero: the frame head reports this height (negative too)
+  bool empty_frames = false;      // frame heads report 0 x 0: a camera delivering empty frames
   bool zero_delay = false;        // frames are made on demand, as fast as they are taken
 };
 

@@ -41,6 +41,7 @@ const FaultSwitch kFaultSwitches[] = {
     {"late_ms", [](tbsim::CameraFaults &f, int64_t v) { f.late_ms = v < 0 ? 0 : v; }},
     {"head_width", [](tbsim::CameraFaults &f, int64_t v) { f.head_width = v; }},
     {"head_height", [](tbsim::CameraFaults &f, int64_t v) { f.head_height = v; }},
+    {"empty_frames", [](tbsim::CameraFaults &f, int64_t v) { f.empty_frames = v != 0; }},
     {"zero_delay", [](tbsim::CameraFaults &f, int64_t v) { f.zero_delay = v != 0; }},
 };
 

@@ -378,6 +378,10 @@ void SimCamera::HeadSizeLocked(int32_t *width, int32_t *height) const {
   OutputSize(p, width, height);
   if (faults.head_width != 0) *width = static_cast<int32_t>(faults.head_width);
   if (faults.head_height != 0) *height = static_cast<int32_t>(faults.head_height);
+  if (faults.empty_frames) {
+    *width = 0;
+    *height = 0;
+  }
 }
 
 TbStatus SimCamera::GetImageBuffer(std::unique_lock<std::mutex> &lock, TbFrameHead *head, uint8_t **raw,
