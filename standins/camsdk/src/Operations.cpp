@@ -38,6 +38,14 @@ TbStatus Global(const char *name, const CallText &text, F &&body) noexcept {
   }
 }
 
+// Whether a per-camera operation may act on the camera (its lock held): open
+// and still connected.
+TbStatus UsableLocked(const SimCamera &cam) {
+  if (!cam.IsOpen()) return tbsim::kSimErrHandle;
+  if (cam.Disconnected()) return tbsim::kSimErrDisconnected;
+  return kTbOk;
+}
+
 // A per-camera operation run with the camera's lock held.
 template <class F>
 TbStatus PerCamera(const char *name, TbCameraHandle h, const CallText &text, F &&body) noexcept {
@@ -45,8 +53,7 @@ TbStatus PerCamera(const char *name, TbCameraHandle h, const CallText &text, F &
     const std::shared_ptr<SimCamera> cam = sim.CameraOfHandle(h);
     if (!cam) return tbsim::kSimErrHandle;
     Lock lock(cam->mu);
-    if (!cam->IsOpen()) return tbsim::kSimErrHandle;
-    if (cam->Disconnected()) return tbsim::kSimErrDisconnected;
+    if (const TbStatus usable = UsableLocked(*cam); usable != kTbOk) return usable;
     return body(*cam, lock);
   });
 }
@@ -59,8 +66,7 @@ TbStatus PerCameraUnlocked(const char *name, TbCameraHandle h, const CallText &t
     if (!cam) return tbsim::kSimErrHandle;
     {
       Lock lock(cam->mu);
-      if (!cam->IsOpen()) return tbsim::kSimErrHandle;
-      if (cam->Disconnected()) return tbsim::kSimErrDisconnected;
+      if (const TbStatus usable = UsableLocked(*cam); usable != kTbOk) return usable;
     }
     return body(sim, cam);
   });
