@@ -350,17 +350,9 @@ TEST_F(OpenResourceTest, SlotsAreHandedOutLowestFirstAndAgainAfterFailures) {
 // 256 open handles take every slot and the open count's limit: the next open
 // request gives none. Closing one hands its slot out again.
 TEST_F(OpenResourceTest, TwoHundredFiftySixHandlesFillEverySlot) {
-  LoadCameras(R"({"generate": 256, "template": {"width": 64, "height": 48}})");
-  std::vector<std::unique_ptr<halcon::Handle>> handles;
-  for (int i = 0; i < 256; ++i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "SimCam-%03d", i);
-    Herror status = 0;
-    auto handle = TryOpen(Options(name), &status);
-    ASSERT_TRUE(handle) << name << ": " << status;
-    EXPECT_EQ(Slot(*handle).iSlotIndex, i);
-    handles.push_back(std::move(handle));
-  }
+  std::vector<std::unique_ptr<halcon::Handle>> handles = OpenGeneratedCameras(256);
+  ASSERT_EQ(handles.size(), 256u);
+  for (int i = 0; i < 256; ++i) EXPECT_EQ(Slot(*handles[i]).iSlotIndex, i);
   EXPECT_EQ(NextSlot(), -1);
   Herror status = 0;
   EXPECT_FALSE(TryOpen(Options("SimCam-000"), &status));
@@ -385,15 +377,8 @@ TEST_F(OpenResourceTest, TwoHundredFiftySixHandlesFillEverySlot) {
 // Only a successful open counts towards the 256 handles: with 255 open, every
 // kind of failed open still leaves room for the last one.
 TEST_F(OpenResourceTest, FailedOpensDoNotCountTowardsTheOpenHandles) {
-  LoadCameras(R"({"generate": 256, "template": {"width": 64, "height": 48}})");
-  std::vector<std::unique_ptr<halcon::Handle>> handles;
-  for (int i = 0; i < 255; ++i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "SimCam-%03d", i);
-    auto handle = OpenOrFail(Options(name));
-    ASSERT_TRUE(handle) << name;
-    handles.push_back(std::move(handle));
-  }
+  std::vector<std::unique_ptr<halcon::Handle>> handles = OpenGeneratedCameras(255);
+  ASSERT_EQ(handles.size(), 255u);
 
   struct Case {
     const char *name;
