@@ -83,6 +83,8 @@ std::string IsaName(const testing::TestParamInfo<Isa> &info) {
       return "Ssse3";
     case Isa::kAvx2:
       return "Avx2";
+    case Isa::kAvx512Vbmi:
+      return "Avx512Vbmi";
   }
   return "Unknown";
 }
@@ -208,12 +210,13 @@ TEST_P(KernelIsaTest, LargeUnalignedFrameMatchesScalar) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllInstructionSets, KernelIsaTest, testing::Values(Isa::kScalar, Isa::kSsse3, Isa::kAvx2),
+INSTANTIATE_TEST_SUITE_P(AllInstructionSets, KernelIsaTest, testing::Values(Isa::kScalar, Isa::kSsse3, Isa::kAvx2, Isa::kAvx512Vbmi),
                          IsaName);
 
 TEST(KernelDispatch, ActiveKernelsAreTheBestOffered) {
   const KernelSet &active = tb::kernels::ActiveKernels();
-  const KernelSet *best = tb::kernels::KernelsFor(Isa::kAvx2);
+  const KernelSet *best = tb::kernels::KernelsFor(Isa::kAvx512Vbmi);
+  if (!best) best = tb::kernels::KernelsFor(Isa::kAvx2);
   if (!best) best = tb::kernels::KernelsFor(Isa::kSsse3);
   if (!best) best = tb::kernels::KernelsFor(Isa::kScalar);
   EXPECT_EQ(&active, best) << active.name;

@@ -14,6 +14,9 @@ bool ProcessorOffers(Isa isa) {
       return __builtin_cpu_supports("ssse3");
     case Isa::kAvx2:
       return __builtin_cpu_supports("avx2");
+    case Isa::kAvx512Vbmi:
+      return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+             __builtin_cpu_supports("avx512vbmi");
   }
   return false;
 }
@@ -21,6 +24,7 @@ bool ProcessorOffers(Isa isa) {
 
 const KernelSet &ChooseKernels() {
 #if TB_KERNELS_X86
+  if (ProcessorOffers(Isa::kAvx512Vbmi)) return kAvx512VbmiKernels;
   if (ProcessorOffers(Isa::kAvx2)) return kAvx2Kernels;
   if (ProcessorOffers(Isa::kSsse3)) return kSsse3Kernels;
 #endif
@@ -38,6 +42,8 @@ const KernelSet *KernelsFor(Isa isa) {
       return ProcessorOffers(isa) ? &kSsse3Kernels : nullptr;
     case Isa::kAvx2:
       return ProcessorOffers(isa) ? &kAvx2Kernels : nullptr;
+    case Isa::kAvx512Vbmi:
+      return ProcessorOffers(isa) ? &kAvx512VbmiKernels : nullptr;
 #else
     default:
       return nullptr;

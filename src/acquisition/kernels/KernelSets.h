@@ -21,6 +21,7 @@ extern const KernelSet kScalarKernels;
 #if TB_KERNELS_X86
 extern const KernelSet kSsse3Kernels;
 extern const KernelSet kAvx2Kernels;
+extern const KernelSet kAvx512VbmiKernels;
 #endif
 
 namespace {

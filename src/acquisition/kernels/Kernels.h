@@ -2,8 +2,8 @@
 // three planes with the rows reversed, the 8-bit gray copy that turns 255 into
 // 254, and a plain byte copy (16-bit gray frames).
 //
-// Every kernel has a portable scalar form and, on x86-64, SSSE3 and AVX2 forms
-// that produce byte-identical output; the dispatching functions pick the best
+// Every kernel has a portable scalar form and, on x86-64, SSSE3, AVX2 and
+// AVX-512 VBMI forms that produce byte-identical output; the dispatching functions pick the best
 // form the processor offers, once. Sources and destinations may have any
 // alignment and any size (the host's pixel pointers are not promised to be
 // aligned); sources and destinations must not overlap.
@@ -26,7 +26,7 @@ enum class StoreKind {
   kStreaming,  // non-temporal stores of whole cache lines: frames larger than the cache
 };
 
-enum class Isa { kScalar, kSsse3, kAvx2 };
+enum class Isa { kScalar, kSsse3, kAvx2, kAvx512Vbmi };
 
 using SplitFn = void (*)(const uint8_t *src, uint8_t *red, uint8_t *green, uint8_t *blue, size_t width, size_t height,
                          LoopOrder order, StoreKind store);
@@ -36,7 +36,7 @@ using CopyFn = void (*)(const uint8_t *src, uint8_t *dst, size_t count, StoreKin
 // One implementation of every kernel.
 struct KernelSet {
   Isa isa;
-  const char *name;  // "scalar", "ssse3", "avx2"
+  const char *name;  // "scalar", "ssse3", "avx2", "avx512vbmi"
   SplitFn split;
   GrayClampFn gray_clamp;
   CopyFn copy;
