@@ -1,8 +1,12 @@
-// The conversion kernels: every SIMD form against an independent reference and
-// the scalar form, over odd sizes, unaligned destinations, both loop orders and
-// both store kinds, with guard bytes around every destination.
+// The conversion kernels: every form (scalar, SSSE3, AVX2, AVX-512 VBMI; a
+// form the processor lacks is reported as skipped) against an independent
+// reference, over every width up to and past the vector and block sizes,
+// misaligned sources and destinations, both loop orders and both store kinds
+// (each store kind has its own loop shape), with guard bytes around every
+// destination.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -94,6 +98,7 @@ class KernelIsaTest : public testing::TestWithParam<Isa> {
   void SetUp() override {
     kernels_ = tb::kernels::KernelsFor(GetParam());
     if (!kernels_) GTEST_SKIP() << "this processor or build does not offer the instruction set";
+    ASSERT_EQ(kernels_->isa, GetParam());
   }
   const KernelSet *kernels_ = nullptr;
 };
@@ -110,29 +115,64 @@ TEST_P(KernelIsaTest, SplitReversesTwoByTwoExample) {
   }
 }
 
+// Widths: every width up to two AVX-512 vectors (below one vector of every
+// form, and every tail length), and every width from the narrowest streaming
+// row on over a whole block and more, so that every tail after the streaming
+// body is met; then a few wide rows.
+std::vector<size_t> SplitWidths() {
+  std::vector<size_t> widths;
+  for (size_t w = 1; w <= 130; ++w) widths.push_back(w);
+  for (size_t w = 180; w <= 330; ++w) widths.push_back(w);
+  for (size_t w : {511u, 1001u, 1283u}) widths.push_back(w);
+  return widths;
+}
+
+// Offsets from a 64-byte boundary of the source and of red, green and blue:
+// all aligned, all alike, and the planes differing from each other (a plane
+// aligned unlike the lead plane is written with ordinary stores when streaming).
+struct Alignment {
+  size_t src, red, green, blue;
+};
+constexpr Alignment kAlignments[] = {{0, 0, 0, 0},  {1, 1, 1, 1},   {7, 33, 33, 33},
+                                     {3, 0, 5, 48}, {0, 3, 16, 32}, {13, 0, 0, 32}};
+
+// The source at a chosen offset from a 64-byte boundary.
+class Source {
+ public:
+  Source(const std::vector<uint8_t> &bytes, size_t misalign) : storage_(bytes.size() + 128) {
+    const uintptr_t base = reinterpret_cast<uintptr_t>(storage_.data());
+    offset_ = ((base + 63) & ~uintptr_t{63}) - base + misalign;
+    std::copy(bytes.begin(), bytes.end(), storage_.begin() + static_cast<std::ptrdiff_t>(offset_));
+  }
+  const uint8_t *data() const { return storage_.data() + offset_; }
+
+ private:
+  std::vector<uint8_t> storage_;
+  size_t offset_ = 0;
+};
+
 TEST_P(KernelIsaTest, SplitMatchesReferenceOverSizesAlignmentsOrdersAndStores) {
-  const size_t widths[] = {1, 2, 3, 15, 16, 17, 31, 32, 33, 47, 63, 64, 65, 127, 128, 129, 191, 200, 257, 1001};
-  const size_t heights[] = {1, 2, 3, 7};
-  // Misalignments of red, green and blue: equal, and differing from each other.
-  const size_t misalign[][3] = {{0, 0, 0}, {1, 1, 1}, {7, 7, 7}, {33, 33, 33}, {0, 5, 48}, {3, 16, 32}};
   uint32_t seed = 1;
-  for (size_t w : widths)
-    for (size_t h : heights) {
-      const std::vector<uint8_t> src = TestBytes(w * h * 3, seed++);
-      const Planes want = ReferenceSplit(src, w, h);
-      for (const auto &m : misalign)
+  for (size_t w : SplitWidths())
+    for (size_t h : {1u, 2u, 5u}) {
+      const std::vector<uint8_t> bytes = TestBytes(w * h * 3, seed++);
+      const Planes want = ReferenceSplit(bytes, w, h);
+      for (const Alignment &a : kAlignments) {
+        const Source src(bytes, a.src);
         for (LoopOrder order : {LoopOrder::kOnePass, LoopOrder::kThreePass})
           for (StoreKind store : {StoreKind::kNormal, StoreKind::kStreaming}) {
-            GuardedBuffer r(w * h, m[0]), g(w * h, m[1]), b(w * h, m[2]);
+            GuardedBuffer r(w * h, a.red), g(w * h, a.green), b(w * h, a.blue);
             kernels_->split(src.data(), r.data(), g.data(), b.data(), w, h, order, store);
             SCOPED_TRACE(testing::Message()
-                         << w << "x" << h << " misalign " << m[0] << "/" << m[1] << "/" << m[2] << " three-pass "
-                         << (order == LoopOrder::kThreePass) << " streaming " << (store == StoreKind::kStreaming));
+                         << w << "x" << h << " misalign " << a.src << " -> " << a.red << "/" << a.green << "/" << a.blue
+                         << " three-pass " << (order == LoopOrder::kThreePass) << " streaming "
+                         << (store == StoreKind::kStreaming));
             ASSERT_EQ(r.Contents(), want.red);
             ASSERT_EQ(g.Contents(), want.green);
             ASSERT_EQ(b.Contents(), want.blue);
             ASSERT_TRUE(r.GuardsIntact() && g.GuardsIntact() && b.GuardsIntact());
           }
+      }
     }
 }
 
@@ -170,26 +210,31 @@ TEST_P(KernelIsaTest, GrayCopyTurns255Into254AndKeepsTheRest) {
 }
 
 TEST_P(KernelIsaTest, GrayCopyAndByteCopyMatchReferenceOverCountsAndAlignments) {
+  // Every count up to past the streaming threshold plus a whole streaming step
+  // and more (every tail of either store kind), then a few larger ones.
   std::vector<size_t> counts;
-  for (size_t n = 0; n <= 300; ++n) counts.push_back(n);
-  for (size_t n : {511u, 512u, 513u, 4095u, 4097u, 100003u}) counts.push_back(n);
+  for (size_t n = 0; n <= 600; ++n) counts.push_back(n);
+  for (size_t n : {4095u, 4097u, 100003u}) counts.push_back(n);
+  const size_t misaligns[][2] = {{0, 0}, {0, 1}, {5, 31}, {1, 40}, {63, 0}};  // source, destination
   uint32_t seed = 100;
   for (size_t n : counts) {
-    const std::vector<uint8_t> src = TestBytes(n, seed++);
-    std::vector<uint8_t> clamped = src;
+    const std::vector<uint8_t> bytes = TestBytes(n, seed++);
+    std::vector<uint8_t> clamped = bytes;
     for (auto &v : clamped)
       if (v == 255) v = 254;
-    for (size_t misalign : {0u, 1u, 31u, 40u})
+    for (const auto &m : misaligns) {
+      const Source src(bytes, m[0]);
       for (StoreKind store : {StoreKind::kNormal, StoreKind::kStreaming}) {
-        SCOPED_TRACE(testing::Message() << "count " << n << " misalign " << misalign << " streaming "
+        SCOPED_TRACE(testing::Message() << "count " << n << " misalign " << m[0] << " -> " << m[1] << " streaming "
                                         << (store == StoreKind::kStreaming));
-        GuardedBuffer gray(n, misalign), copy(n, misalign);
+        GuardedBuffer gray(n, m[1]), copy(n, m[1]);
         kernels_->gray_clamp(src.data(), gray.data(), n, store);
         kernels_->copy(src.data(), copy.data(), n, store);
         ASSERT_EQ(gray.Contents(), clamped);
-        ASSERT_EQ(copy.Contents(), src);
+        ASSERT_EQ(copy.Contents(), bytes);
         ASSERT_TRUE(gray.GuardsIntact() && copy.GuardsIntact());
       }
+    }
   }
 }
 
@@ -210,8 +255,8 @@ TEST_P(KernelIsaTest, LargeUnalignedFrameMatchesScalar) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllInstructionSets, KernelIsaTest, testing::Values(Isa::kScalar, Isa::kSsse3, Isa::kAvx2, Isa::kAvx512Vbmi),
-                         IsaName);
+INSTANTIATE_TEST_SUITE_P(AllInstructionSets, KernelIsaTest,
+                         testing::Values(Isa::kScalar, Isa::kSsse3, Isa::kAvx2, Isa::kAvx512Vbmi), IsaName);
 
 TEST(KernelDispatch, ActiveKernelsAreTheBestOffered) {
   const KernelSet &active = tb::kernels::ActiveKernels();
@@ -249,6 +294,28 @@ TEST(KernelDispatch, StoreKindFollowsTheCacheSize) {
   EXPECT_LE(cache, size_t{1} << 30);
   EXPECT_EQ(tb::kernels::ChooseStoreKind(cache + 1), StoreKind::kStreaming);
   EXPECT_EQ(tb::kernels::ChooseStoreKind(cache / 2), StoreKind::kNormal);
+}
+
+// The camera frames the grab meets, against a 32 MiB cache: a frame whose
+// source and planes fit it is split in cache with ordinary stores; a larger
+// one comes from memory and is streamed.
+TEST(KernelDispatch, StoreKindOfCameraFrames) {
+  constexpr size_t kCache = size_t{32} << 20;
+  struct FrameCase {
+    size_t width, height, bytes_per_pixel;
+    StoreKind want;
+  };
+  const FrameCase cases[] = {
+      {1280, 1024, 3, StoreKind::kNormal},     // colour, 7.5 MiB read and written
+      {2448, 2048, 3, StoreKind::kNormal},     // colour, 28.7 MiB
+      {5472, 3648, 3, StoreKind::kStreaming},  // colour, 114 MiB
+      {5472, 3648, 1, StoreKind::kStreaming},  // gray, 38 MiB
+      {2448, 2048, 1, StoreKind::kNormal},     // gray, 9.6 MiB
+  };
+  for (const FrameCase &c : cases) {
+    const size_t source = c.width * c.height * c.bytes_per_pixel;
+    EXPECT_EQ(tb::kernels::ChooseStoreKind(2 * source, kCache), c.want) << c.width << "x" << c.height;
+  }
 }
 
 }  // namespace

@@ -57,9 +57,9 @@ struct Ssse3 {
   static Pixels LoadPixels(const uint8_t *src) { return {Load(src), Load(src + 16), Load(src + 32)}; }
 
   static Vec Shuffle(const Pixels &p, const SplitConstants &k, int byte) {
-    const Vec mixed = _mm_or_si128(_mm_or_si128(_mm_and_si128(p.a, k.pattern[byte]),
-                                                _mm_and_si128(p.b, k.pattern[(byte + 2) % 3])),
-                                   _mm_and_si128(p.c, k.pattern[(byte + 1) % 3]));
+    const Vec mixed =
+        _mm_or_si128(_mm_or_si128(_mm_and_si128(p.a, k.pattern[byte]), _mm_and_si128(p.b, k.pattern[(byte + 2) % 3])),
+                     _mm_and_si128(p.c, k.pattern[(byte + 1) % 3]));
     return _mm_shuffle_epi8(mixed, k.order[byte]);
   }
 };

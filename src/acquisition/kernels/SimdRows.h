@@ -89,19 +89,18 @@ struct SimdRows {
 
   // One plane of a block of kBlockPixels pixels.
   static void ExtractBlock(const uint8_t *src, uint8_t *dst, int byte, bool streaming, const Constants &k) {
-    for (size_t s = 0; s < kBlockPixels; s += kStep) Put(dst + s, T::Shuffle(T::LoadPixels(src + 3 * s), k, byte), streaming);
+    for (size_t s = 0; s < kBlockPixels; s += kStep)
+      Put(dst + s, T::Shuffle(T::LoadPixels(src + 3 * s), k, byte), streaming);
   }
 
-  static void SplitStep(const uint8_t *src, uint8_t *red, uint8_t *green, uint8_t *blue, size_t x,
-                        const Constants &k) {
+  static void SplitStep(const uint8_t *src, uint8_t *red, uint8_t *green, uint8_t *blue, size_t x, const Constants &k) {
     const typename T::Pixels p = T::LoadPixels(src + 3 * x);
     T::Store(red + x, T::Shuffle(p, k, kRedByte));
     T::Store(green + x, T::Shuffle(p, k, kGreenByte));
     T::Store(blue + x, T::Shuffle(p, k, kBlueByte));
   }
 
-  static void SplitRow(const uint8_t *src, uint8_t *red, uint8_t *green, uint8_t *blue, size_t width,
-                       StoreKind store) {
+  static void SplitRow(const uint8_t *src, uint8_t *red, uint8_t *green, uint8_t *blue, size_t width, StoreKind store) {
     if (width < kStep) return SplitRowScalar(src, red, green, blue, width);
     // A copy of the constants: the compiler keeps it in registers, since no
     // store to a plane can change it.
