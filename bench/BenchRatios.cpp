@@ -65,6 +65,7 @@ void Paired(const char *label, const std::string &name) {
 
 int main(int argc, char **argv) {
   for (int i = 1; i < argc; ++i) Read(argv[i]);
+  // Frames cold in memory, as a camera stream delivers them.
   const std::string size = "/5472x3648/cold";
   Ratio("split/streamcopy", "split" + size, "streamcopy/bgr" + size);
   Ratio("gray/streamcopy", "gray" + size, "streamcopy/gray" + size);
@@ -72,8 +73,18 @@ int main(int argc, char **argv) {
   Ratio("gray/memcpy", "gray" + size, "memcpy/gray" + size);
   Ratio("split/libyuv", "split" + size, "libyuv" + size);
   Ratio("split/opencv", "split" + size, "opencv" + size);
+  // Frames hot in cache, as the SDK has just written them.
+  const std::string hot = "/1280x1024/hot";
+  Ratio("split_hot/memcpy_hot", "split" + hot, "memcpy/bgr" + hot);
+  Ratio("split_hot/libyuv_hot", "split" + hot, "libyuv" + hot);
+  Ratio("gray_hot/memcpy_hot", "gray" + hot, "memcpy/gray" + hot);
+  const std::string hot_large = "/2448x2048/hot";
+  Ratio("split_hot_2448/memcpy_hot", "split" + hot_large, "memcpy/bgr" + hot_large);
+  Ratio("gray_hot_2448/memcpy_hot", "gray" + hot_large, "memcpy/gray" + hot_large);
   // The grab against the work it runs (SDK calls and kernel), frame by frame.
   Paired("grab/kernel", "paired/bgr/5472x3648");
   Paired("grab_gray/kernel", "paired/gray/5472x3648");
+  // 1280 x 1024 colour: the processed frame is still in cache for the split.
+  Paired("grab_hot/kernel_hot", "paired/bgr/1280x1024");
   return 0;
 }

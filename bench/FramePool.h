@@ -20,6 +20,8 @@ struct FrameSize {
 };
 
 inline constexpr FrameSize kFrameSizes[] = {{1280, 1024}, {2448, 2048}, {5472, 3648}};
+// Sizes whose colour frames (source and planes) fit the last-level cache.
+inline constexpr FrameSize kHotFrameSizes[] = {{1280, 1024}, {2448, 2048}};
 
 enum class Regime { kCold, kHot };
 

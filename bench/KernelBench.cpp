@@ -1,8 +1,9 @@
 // The conversion kernels against the baselines of the same bytes (memcpy and
 // a non-temporal streaming copy) and against the peers a user would call
 // otherwise (libyuv's SplitRGBPlane with row reversal, OpenCV's split + flip),
-// at three frame sizes with frames cold in memory, and at 1280 x 1024 with the
-// frame hot in cache. Throughput is the frame's source bytes per second, so
+// at three frame sizes with frames cold in memory, and at 1280 x 1024 and
+// 2448 x 2048 with the frame hot in cache. Every form of the split and the
+// gray copy the processor runs is measured as well. Throughput is the frame's source bytes per second, so
 // within one frame kind (BGR or gray) every line moves the same bytes.
 #include <benchmark/benchmark.h>
 #include <libyuv.h>
@@ -80,6 +81,16 @@ StoreKind AutoStoreGray(size_t w, size_t h) {
   return tb::kernels::ChooseStoreKind(2 * w * h);
 }
 
+constexpr tb::kernels::Isa kIsas[] = {tb::kernels::Isa::kScalar, tb::kernels::Isa::kSsse3, tb::kernels::Isa::kAvx2,
+                                      tb::kernels::Isa::kAvx512Vbmi};
+
+// Names of generated cases, kept alive for the whole run.
+const char *Intern(const std::string &name) {
+  static std::vector<std::unique_ptr<std::string>> names;
+  names.push_back(std::make_unique<std::string>(name));
+  return names.back()->c_str();
+}
+
 struct Case {
   const char *name;
   Frame frame;
@@ -112,11 +123,21 @@ std::vector<Case> Cases() {
   cases.push_back({"split_normal", Frame::kBgr, split(LoopOrder::kOnePass, normal)});
   cases.push_back({"split_streaming", Frame::kBgr, split(LoopOrder::kOnePass, streaming)});
   cases.push_back({"split_threepass", Frame::kBgr, split(LoopOrder::kThreePass, -1)});
-  cases.push_back({"split_scalar", Frame::kBgr, [](FrameSet &s, size_t w, size_t h) {
-                     const Planes p = PlanesOf(s, w, h);
-                     tb::kernels::KernelsFor(tb::kernels::Isa::kScalar)
-                         ->split(s.src.get(), p.red, p.green, p.blue, w, h, LoopOrder::kOnePass, StoreKind::kNormal);
-                   }});
+  // Every form of the split and the gray copy the processor runs, with the
+  // store kind the grab would choose.
+  for (tb::kernels::Isa isa : kIsas) {
+    const tb::kernels::KernelSet *set = tb::kernels::KernelsFor(isa);
+    if (!set) continue;
+    const std::string split_name = std::string("split_") + set->name;
+    const std::string gray_name = std::string("gray_") + set->name;
+    cases.push_back({Intern(split_name), Frame::kBgr, [set](FrameSet &s, size_t w, size_t h) {
+                       const Planes p = PlanesOf(s, w, h);
+                       set->split(s.src.get(), p.red, p.green, p.blue, w, h, LoopOrder::kOnePass, AutoStoreSplit(w, h));
+                     }});
+    cases.push_back({Intern(gray_name), Frame::kGray, [set](FrameSet &s, size_t w, size_t h) {
+                       set->gray_clamp(s.src.get(), s.planes[0].get(), w * h, AutoStoreGray(w, h));
+                     }});
+  }
   cases.push_back({"libyuv", Frame::kBgr, [](FrameSet &s, size_t w, size_t h) {
                      const Planes p = PlanesOf(s, w, h);
                      const int iw = static_cast<int>(w), ih = static_cast<int>(h);
@@ -184,9 +205,12 @@ void Register() {
     for (Frame frame : {Frame::kBgr, Frame::kGray})
       for (const Case &c : cases)
         if (c.frame == frame) add(c, size, Regime::kCold);
-  for (Frame frame : {Frame::kBgr, Frame::kGray})
-    for (const Case &c : cases)
-      if (c.frame == frame && std::strcmp(c.name, "split_scalar") != 0) add(c, tbbench::kFrameSizes[0], Regime::kHot);
+  // Hot: one set reused every frame, as the SDK has just written the frame
+  // into the board's buffer; at the sizes whose frames fit the cache.
+  for (const FrameSize &size : tbbench::kHotFrameSizes)
+    for (Frame frame : {Frame::kBgr, Frame::kGray})
+      for (const Case &c : cases)
+        if (c.frame == frame) add(c, size, Regime::kHot);
 }
 
 }  // namespace
