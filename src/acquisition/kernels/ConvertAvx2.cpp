@@ -24,6 +24,7 @@ namespace {
 struct Avx2 {
   using Vec = __m256i;
   static constexpr size_t kBytes = 32;
+  static constexpr bool kBlockInRegisters = false;  // 16 registers: the block is read again per plane
 
   static Vec Load(const uint8_t *p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p)); }
   static void Store(uint8_t *p, Vec v) { _mm256_storeu_si256(reinterpret_cast<__m256i *>(p), v); }

@@ -21,6 +21,7 @@ namespace {
 struct Avx512Vbmi {
   using Vec = __m512i;
   static constexpr size_t kBytes = 64;
+  static constexpr bool kBlockInRegisters = true;  // 32 registers hold a block and the constants
 
   static Vec Load(const uint8_t *p) { return _mm512_loadu_si512(p); }
   static void Store(uint8_t *p, Vec v) { _mm512_storeu_si512(p, v); }

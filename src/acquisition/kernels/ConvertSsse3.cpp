@@ -23,6 +23,7 @@ namespace {
 struct Ssse3 {
   using Vec = __m128i;
   static constexpr size_t kBytes = 16;
+  static constexpr bool kBlockInRegisters = false;  // 16 registers: the block is read again per plane
 
   static Vec Load(const uint8_t *p) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); }
   static void Store(uint8_t *p, Vec v) { _mm_storeu_si128(reinterpret_cast<__m128i *>(p), v); }

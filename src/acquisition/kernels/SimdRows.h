@@ -10,6 +10,8 @@
 //                          the constants of the split's shuffle, made once
 //   Pixels, LoadPixels     kBytes BGR24 pixels (3 kBytes bytes) in registers
 //   Shuffle(p, k, byte)    the bytes at position byte of every pixel, in order
+//   kBlockInRegisters      whether a streaming block's source fits the
+//                          registers beside the constants
 //
 // Private to the kernels and included only by the SIMD sources: everything
 // here has internal linkage, so each source gets its own instances compiled
@@ -22,9 +24,11 @@
 //   source bytes and stores one vector to each plane, interleaved. The source
 //   is read once and the loop is bound by the load, shuffle and store ports.
 // - non-temporal stores (frames from memory): blocks of kBlockPixels write the
-//   planes one after the other (two whole cache lines per plane in a burst,
-//   the block's source staying in L1 for the second and third reading), with
-//   a source prefetch ahead. Bursts keep the memory system on one write
+//   planes one after the other (two whole cache lines per plane in a burst),
+//   with a source prefetch ahead. The block's source is loaded once where the
+//   registers hold it (AVX-512); otherwise it stays in L1 for the second and
+//   third reading. Reading it three times costs the AVX-512 form about 40 %
+//   in memory. Bursts keep the memory system on one write
 //   stream at a time. The row's lead destination (red, or the single plane)
 //   is brought to a 64-byte boundary with ordinary (overlapping) stores; a
 //   plane aligned differently from the lead (modulo the vector size) is
@@ -93,6 +97,25 @@ struct SimdRows {
       Put(dst + s, T::Shuffle(T::LoadPixels(src + 3 * s), k, byte), streaming);
   }
 
+  // The three planes of a block of kBlockPixels pixels, one plane after the
+  // other. Where the block's source fits the registers (T::kBlockInRegisters)
+  // it is loaded once; otherwise each plane reads it again from L1.
+  static void SplitBlock(const uint8_t *src, uint8_t *red, uint8_t *green, uint8_t *blue, bool nt_green, bool nt_blue,
+                         const Constants &k) {
+    if constexpr (T::kBlockInRegisters) {
+      constexpr size_t kGroups = kBlockPixels / kStep;
+      typename T::Pixels p[kGroups];
+      for (size_t g = 0; g < kGroups; ++g) p[g] = T::LoadPixels(src + 3 * g * kStep);
+      for (size_t g = 0; g < kGroups; ++g) T::Stream(red + g * kStep, T::Shuffle(p[g], k, kRedByte));
+      for (size_t g = 0; g < kGroups; ++g) Put(green + g * kStep, T::Shuffle(p[g], k, kGreenByte), nt_green);
+      for (size_t g = 0; g < kGroups; ++g) Put(blue + g * kStep, T::Shuffle(p[g], k, kBlueByte), nt_blue);
+    } else {
+      ExtractBlock(src, red, kRedByte, true, k);
+      ExtractBlock(src, green, kGreenByte, nt_green, k);
+      ExtractBlock(src, blue, kBlueByte, nt_blue, k);
+    }
+  }
+
   static void SplitStep(const uint8_t *src, uint8_t *red, uint8_t *green, uint8_t *blue, size_t x, const Constants &k) {
     const typename T::Pixels p = T::LoadPixels(src + 3 * x);
     T::Store(red + x, T::Shuffle(p, k, kRedByte));
@@ -114,9 +137,7 @@ struct SimdRows {
       const bool nt_blue = SameAlignment(blue + x, red + x);
       for (; x + kBlockPixels <= width; x += kBlockPixels) {
         PrefetchBlockSource(src + 3 * x);
-        ExtractBlock(src + 3 * x, red + x, kRedByte, true, k);
-        ExtractBlock(src + 3 * x, green + x, kGreenByte, nt_green, k);
-        ExtractBlock(src + 3 * x, blue + x, kBlueByte, nt_blue, k);
+        SplitBlock(src + 3 * x, red + x, green + x, blue + x, nt_green, nt_blue, k);
       }
     }
     for (; x + kStep <= width; x += kStep) SplitStep(src, red, green, blue, x, k);
