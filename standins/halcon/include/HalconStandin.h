@@ -229,6 +229,8 @@ class HALCON_API Handle {
   Herror SetParam(const std::string &name, const Value &value);
   // The driver passes a copy of the name, as the host's own text.
   Herror SetParamRaw(const char *name, Hcpar *value, int32_t num_values = 1);
+  // As get_framegrabber_param: a general open parameter the interface does not
+  // know (image_width, start_row, device, ...) is answered from the record.
   Herror GetParam(const std::string &name, std::vector<Value> *values);
   // values must hold at least 8 records.
   Herror GetParamRaw(const char *name, Hcpar *values, int32_t *num_values);

@@ -480,11 +480,52 @@ Herror Handle::GetParamRaw(const char *name, Hcpar *values, int32_t *num_values)
   });
 }
 
+namespace {
+
+// Unknown parameter, as an interface answers a name it does not know.
+constexpr Herror kUnknownParameter = 5321;
+
+// The general open parameters the host answers from the instance record
+// itself when the interface does not know them.
+std::optional<Value> GeneralParameter(const AcqInstance &record, const std::string &name) {
+  const AcqOpenParams &p = record.open;
+  const std::pair<const char *, int32_t> integers[] = {
+      {"horizontal_resolution", p.horizontal_resolution},
+      {"vertical_resolution", p.vertical_resolution},
+      {"image_width", p.image_width},
+      {"image_height", p.image_height},
+      {"start_row", p.start_row},
+      {"start_column", p.start_col},
+      {"field", p.field},
+      {"bits_per_channel", p.bits_per_channel},
+      {"port", p.port},
+      {"line_in", p.line_in},
+  };
+  for (const auto &[general, value] : integers)
+    if (name == general) return Value::Int(value);
+  if (name == "external_trigger") return Value::Str(p.external_trigger ? "true" : "false");
+  if (name == "color_space") return Value::Str(FieldText(p.color_space));
+  if (name == "camera_type") return Value::Str(FieldText(p.camera_type));
+  if (name == "device") return Value::Str(FieldText(p.device));
+  return std::nullopt;
+}
+
+}  // namespace
+
 Herror Handle::GetParam(const std::string &name, std::vector<Value> *values) {
   if (values != nullptr) values->clear();
   Hcpar raw[kMaxParamValues];
   int32_t count = 0;
   const Herror status = GetParamRaw(name.c_str(), raw, &count);
+  if (status == kUnknownParameter && impl_->open) {
+    // As HALCON does for the general parameters of open_framegrabber.
+    return Guarded([&] {
+      const std::optional<Value> general = GeneralParameter(*impl_->box, name);
+      if (!general) return status;
+      if (values != nullptr) values->push_back(*general);
+      return H_MSG_TRUE;
+    });
+  }
   if (status != H_MSG_TRUE || values == nullptr) return status;
   return Guarded([&] {
     for (int32_t i = 0; i < std::clamp(count, 0, kMaxParamValues); ++i) values->push_back(Value::FromHcpar(raw[i]));
