@@ -16,6 +16,7 @@ Herror FGGrabAsync(Hproc_handle proc_id, AcqInstance *fginst, double max_delay, 
   inst->llMaxDelay = tb::acquisition::RoundMaxDelay(max_delay);
   fginst->async_grab = true;
   if (!inst->bGrabStarted) return tb::kErrNotStarted;
-  const Herror err = TB_CHECKED(2493, FGGrab(proc_id, fginst, image, num_image));
+  const Herror err =
+      tb::host::CheckedCall(tb::host::traced::kAsyncGrab, [&] { return FGGrab(proc_id, fginst, image, num_image); });
   return err > H_MSG_TRUE ? err : tb::kOk;
 }

@@ -197,8 +197,7 @@ using FgInfoFn = Herror (*)(Hproc_handle, int32_t query, char **info, Hcpar **va
 using FgSetParamFn = Herror (*)(Hproc_handle, AcqInstance *, char *name, Hcpar *value, int32_t num);
 using FgGetParamFn = Herror (*)(Hproc_handle, AcqInstance *, char *name, Hcpar *value, int32_t *num);
 using FgSetLutFn = Herror (*)(Hproc_handle, AcqInstance *, int64_t *red, int64_t *green, int64_t *blue, int32_t num);
-using FgGetLutFn = Herror (*)(Hproc_handle, AcqInstance *, int64_t *red, int64_t *green, int64_t *blue,
-                              int32_t *num);
+using FgGetLutFn = Herror (*)(Hproc_handle, AcqInstance *, int64_t *red, int64_t *green, int64_t *blue, int32_t *num);
 using FgSetCallbackFn = Herror (*)(Hproc_handle, AcqInstance *, char *type, void *function, void *context);
 using FgGetCallbackFn = Herror (*)(Hproc_handle, AcqInstance *, char *type, void **function, void **context);
 

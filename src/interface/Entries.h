@@ -13,7 +13,7 @@ __declspec(dllexport)
 #else
 __attribute__((visibility("default")))
 #endif
-Herror FGInit(Hproc_handle proc_id, AcqClass *fgclass);
+    Herror FGInit(Hproc_handle proc_id, AcqClass *fgclass);
 }
 
 AcqInstance **FGOpenRequest(Hproc_handle proc_id, AcqInstance *fginst) noexcept;
@@ -28,15 +28,14 @@ Herror FGGrabData(Hproc_handle proc_id, AcqInstance *fginst, AcqImage **image, i
                   int32_t *num_image, void ***region, int32_t *num_region, void ***contour, int32_t *num_contour,
                   Hcpar **data, int32_t *num_data) noexcept;
 Herror FGGrabDataAsync(Hproc_handle proc_id, AcqInstance *fginst, double max_delay, AcqImage **image,
-                       int32_t **num_channel, int32_t *num_image, void ***region, int32_t *num_region,
-                       void ***contour, int32_t *num_contour, Hcpar **data, int32_t *num_data) noexcept;
+                       int32_t **num_channel, int32_t *num_image, void ***region, int32_t *num_region, void ***contour,
+                       int32_t *num_contour, Hcpar **data, int32_t *num_data) noexcept;
 // The text answered in *info is the module's own constant or slot-owned text,
 // borrowed by the host until the next information query; the host never writes it.
 Herror FGInfo(Hproc_handle proc_id, int32_t query, char **info, Hcpar **values, int32_t *num_values) noexcept;
 // `num` is the number of values the host passes in `value`; the entry reads one.
 Herror FGSetParam(Hproc_handle proc_id, AcqInstance *fginst, char *param, Hcpar *value, int32_t num) noexcept;
-Herror FGGetParam(Hproc_handle proc_id, AcqInstance *fginst, char *param, Hcpar *values,
-                  int32_t *num_values) noexcept;
+Herror FGGetParam(Hproc_handle proc_id, AcqInstance *fginst, char *param, Hcpar *values, int32_t *num_values) noexcept;
 // Empty hook: changes nothing and returns 2. It is also the set-LUT entry.
 Herror SetInstParam(Hproc_handle proc_id, AcqInstance *fginst, int64_t *red, int64_t *green, int64_t *blue,
                     int32_t num) noexcept;

@@ -225,8 +225,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       Hcpar nothing{};
       nothing.type = LONG_PAR;
       char show_settings[] = "show_camera_settings";
-      tbfuzz::CheckStatus(cls.SetParam(module.Proc(), &inst, show_settings, &nothing, 1), {tb::kOk},
-                          "settings window");
+      tbfuzz::CheckStatus(cls.SetParam(module.Proc(), &inst, show_settings, &nothing, 1), {tb::kOk}, "settings window");
       GrabOnce(module, inst);
       tbfuzz::CheckStatus(cls.Close(module.Proc(), &inst), {tb::kOk}, "close");
     } else if (halcon::LiveAllocationCount() != 0) {

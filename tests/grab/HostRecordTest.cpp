@@ -26,22 +26,22 @@ using Ranges = std::vector<std::pair<size_t, size_t>>;  // [offset, offset + siz
 // class pointer, padding, the generic list and count, the auxiliary image,
 // the own-allocation flag and the release function.
 const Ranges kInstanceHostBytes = {
-    {0, 8},         // class record
-    {3117, 3},      // padding after the device text
-    {3128, 12},     // generic list and count
-    {3140, 4},      // padding
-    {3165, 3},      // padding after the asynchronous-grab flag
-    {3168, 8},      // auxiliary image
-    {3184, 16},     // own-allocation flag, padding, release function
+    {0, 8},      // class record
+    {3117, 3},   // padding after the device text
+    {3128, 12},  // generic list and count
+    {3140, 4},   // padding
+    {3165, 3},   // padding after the asynchronous-grab flag
+    {3168, 8},   // auxiliary image
+    {3184, 16},  // own-allocation flag, padding, release function
 };
 
 // Bytes of the class record that are the host's.
 const Ranges kClassHostBytes = {
-    {0, 1032},      // name, library handle
-    {1036, 4},      // interface flags
-    {1041, 3},      // padding after the registration flag
-    {1052, 4},      // padding before the instance cells
-    {6344, 176},    // default generic list and count, padding, reserved block
+    {0, 1032},    // name, library handle
+    {1036, 4},    // interface flags
+    {1041, 3},    // padding after the registration flag
+    {1052, 4},    // padding before the instance cells
+    {6344, 176},  // default generic list and count, padding, reserved block
 };
 
 template <typename Record>
@@ -49,8 +49,7 @@ void ExpectHostBytesKept(const Record &now, const Record &made, const Ranges &ra
   const auto *a = reinterpret_cast<const unsigned char *>(&now);
   const auto *b = reinterpret_cast<const unsigned char *>(&made);
   for (const auto &[offset, size] : ranges)
-    for (size_t i = offset; i < offset + size; ++i)
-      ASSERT_EQ(a[i], b[i]) << "host byte " << i << " written " << when;
+    for (size_t i = offset; i < offset + size; ++i) ASSERT_EQ(a[i], b[i]) << "host byte " << i << " written " << when;
 }
 
 class HostRecordTest : public tbtest::ModuleTest {

@@ -58,7 +58,8 @@ TEST_F(LifecycleRegistration, RefusedWhileNotReadyWritesNothing) {
     ASSERT_TRUE(loaded.module);
     auto record = PatternRecord();
     EXPECT_EQ(lifecycle::CallFGInit(*loaded.module, record->record()), 5);
-    for (size_t i = 0; i < kClassRecordBytes; ++i) ASSERT_EQ(record->bytes[i], kPattern) << "byte " << i << " was written";
+    for (size_t i = 0; i < kClassRecordBytes; ++i)
+      ASSERT_EQ(record->bytes[i], kPattern) << "byte " << i << " was written";
     // Still refused at a second attempt: the start is not retried.
     EXPECT_EQ(lifecycle::CallFGInit(*loaded.module, record->record()), 5);
   }
@@ -77,19 +78,19 @@ TEST_F(LifecycleRegistration, NullRecordIsRefused) {
 // defaults block's fields (texts up to their terminator).
 constexpr size_t kDefaults = 3224;
 const std::vector<std::pair<size_t, size_t>> kWrittenRanges = {
-    {1032, 4},                      // registration value A (interface version)
-    {1040, 1},                      // registration flag (available)
-    {1044, 4},                      // registration value B (current instances)
-    {1048, 4},                      // number of instance slots
-    {3104, 15 * 8},                 // open request .. reserved entry 2
-    {kDefaults + 0, 8 * 4},         // resolutions, image size, start, field, bits
-    {kDefaults + 32, sizeof "Gray"},  // color space
-    {kDefaults + 1056, 4},          // gain
-    {kDefaults + 1060, 1},          // external trigger
+    {1032, 4},                          // registration value A (interface version)
+    {1040, 1},                          // registration flag (available)
+    {1044, 4},                          // registration value B (current instances)
+    {1048, 4},                          // number of instance slots
+    {3104, 15 * 8},                     // open request .. reserved entry 2
+    {kDefaults + 0, 8 * 4},             // resolutions, image size, start, field, bits
+    {kDefaults + 32, sizeof "Gray"},    // color space
+    {kDefaults + 1056, 4},              // gain
+    {kDefaults + 1060, 1},              // external trigger
     {kDefaults + 1061, sizeof "auto"},  // camera type
     {kDefaults + 2085, sizeof "0"},     // device
-    {kDefaults + 3112, 4},          // port
-    {kDefaults + 3116, 4},          // line in
+    {kDefaults + 3112, 4},              // port
+    {kDefaults + 3116, 4},              // line in
 };
 
 TEST_F(LifecycleRegistration, FillsEveryFieldOfTheClassRecord) {

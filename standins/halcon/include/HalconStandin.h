@@ -33,7 +33,7 @@ HALCON_API size_t LiveAllocationCount();
 HALCON_API size_t LiveAllocationBytes();
 HALCON_API size_t PeakAllocationBytes();
 HALCON_API std::vector<AllocationRecord> LiveAllocations();  // in allocation order
-HALCON_API uint64_t AllocationCalls();  // successful or not, since reset
+HALCON_API uint64_t AllocationCalls();                       // successful or not, since reset
 HALCON_API uint64_t FreeCalls();
 
 // Every HXFree / HXFreeMemCheck call since reset, in call order, with its
@@ -131,8 +131,8 @@ struct Image {
 
 // Open parameters; unset fields take the class record's defaults block.
 struct OpenOptions {
-  std::optional<int32_t> horizontal_resolution, vertical_resolution, image_width, image_height, start_row,
-      start_col, field, bits_per_channel, port, line_in;
+  std::optional<int32_t> horizontal_resolution, vertical_resolution, image_width, image_height, start_row, start_col,
+      field, bits_per_channel, port, line_in;
   std::optional<std::string> color_space, camera_type, device;
   std::optional<float> gain;
   std::optional<bool> external_trigger;

@@ -446,8 +446,8 @@ char *NameArgument(std::vector<char> &buffer) {
 
 Herror Handle::GrabData() {
   DataGrabResults r;
-  return impl_->Call(&AcqClass::GrabData, &r.image, &r.num_channel, &r.num_image, &r.region, &r.num_region,
-                     &r.contour, &r.num_contour, &r.data, &r.num_data);
+  return impl_->Call(&AcqClass::GrabData, &r.image, &r.num_channel, &r.num_image, &r.region, &r.num_region, &r.contour,
+                     &r.num_contour, &r.data, &r.num_data);
 }
 
 Herror Handle::GrabDataAsync(double max_delay) {

@@ -75,7 +75,7 @@ struct HostState {
     AcqImage made{};
   };
   std::unordered_map<const void *, LiveImage> live_images;  // pixel block -> its image
-  std::map<size_t, std::vector<void *>> pool;            // free pixel blocks by size
+  std::map<size_t, std::vector<void *>> pool;               // free pixel blocks by size
   size_t pool_bytes = 0;
 
   std::optional<int64_t> cpu_cache_override;

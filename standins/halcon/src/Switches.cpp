@@ -13,10 +13,10 @@
 //
 // This file deliberately does not include the services header: the symbols
 // are defined with the wider types that carry the guard bits.
+#include "Switches.h"
+
 #include <atomic>
 #include <cstdint>
-
-#include "Switches.h"
 
 #if defined(_WIN32)
 #define HALCON_SWITCH_API __declspec(dllexport)
