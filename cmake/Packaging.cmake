@@ -71,10 +71,11 @@ configure_file(${CMAKE_SOURCE_DIR}/cmake/package/README.txt.in ${CMAKE_BINARY_DI
 install(FILES ${CMAKE_BINARY_DIR}/package/README.txt DESTINATION . COMPONENT interface)
 
 # ---- the simulator: stand-in host libraries (both names) and the simulated SDK
-foreach(target halcon halconxl TBCAMSDK_X64)
-  install(PROGRAMS $<TARGET_FILE:${target}> DESTINATION ${TB_SIMULATOR_DESTINATION} COMPONENT simulator
-          EXCLUDE_FROM_ALL)
-endforeach()
+# (Windows import libraries go to a component that no archive takes.)
+install(TARGETS halcon halconxl TBCAMSDK_X64
+        RUNTIME DESTINATION ${TB_SIMULATOR_DESTINATION} COMPONENT simulator EXCLUDE_FROM_ALL
+        LIBRARY DESTINATION ${TB_SIMULATOR_DESTINATION} COMPONENT simulator EXCLUDE_FROM_ALL
+        ARCHIVE DESTINATION lib COMPONENT development EXCLUDE_FROM_ALL)
 
 # ---- archives
 set(CPACK_PACKAGE_NAME hAcqTalbrix)
