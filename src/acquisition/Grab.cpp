@@ -103,7 +103,7 @@ Herror FGGrab(Hproc_handle proc_id, AcqInstance *fginst, AcqImage *image, int32_
   if (!inst || inst->hCamera < 1) return tb::kErrNoCameraHandle;
   const TbCameraHandle camera = inst->hCamera;
 
-  PrepareTrigger(camera, fginst->async_grab != 0);
+  PrepareTrigger(camera, fginst->async_grab);
 
   TbFrameHead head{};
   uint8_t *raw = nullptr;
@@ -128,8 +128,8 @@ Herror FGGrab(Hproc_handle proc_id, AcqInstance *fginst, AcqImage *image, int32_
   // the frame's, checked once more before anything is copied from it.
   if (!FrameFits(head, ProcessedBytesPerPixel(*fginst), ProcessedCapacity(*inst, buffer, pRGBuffer)))
     return tb::kErrGrabTimeout;
-  fginst->width = head.iWidth;
-  fginst->height = head.iHeight;
+  fginst->open.image_width = head.iWidth;
+  fginst->open.image_height = head.iHeight;
   const int32_t width = head.iWidth;
   const int32_t height = head.iHeight;
 
@@ -179,7 +179,7 @@ Herror FGGrab(Hproc_handle proc_id, AcqInstance *fginst, AcqImage *image, int32_
       tb::kernels::CopyGray8Clamp254(pRGBuffer, image[0].pixel.b, pixels, tb::kernels::ChooseStoreKind(2 * pixels));
     } else {
       tb::kernels::CopyBytes(pRGBuffer, image[0].pixel.b, 2 * pixels, tb::kernels::ChooseStoreKind(4 * pixels));
-      image[0].num_bits = kUint2BitCount;
+      image[0].pixel.u.num_bits = kUint2BitCount;
     }
   } else if (count == kColourChannels) {
     // clang-format off
@@ -188,6 +188,6 @@ Herror FGGrab(Hproc_handle proc_id, AcqInstance *fginst, AcqImage *image, int32_
     if (err > H_MSG_TRUE) return err;
   }
 
-  fginst->async_grab = 0;
+  fginst->async_grab = false;
   return tb::kOk;
 }

@@ -216,16 +216,16 @@ Herror OpenInitialisedCamera(Hproc_handle proc_id, AcqInstance *fginst, Instance
   BoardData *board = slot->board;
 
   if (!GenericListIsStrings(fginst->generic, fginst->num_generic)) {
-    if (HDoLowError) IOPrintErrorMessage(kGenericNotString);
+    if (HDoLowError) IOPrintErrorMessage(const_cast<char *>(kGenericNotString));
     return ReleaseOpenResources(proc_id, slot, board_allocated, tb::kErrWrongType);
   }
 
   const int32_t sensor_width = capability.iMaxWidth;
   const int32_t sensor_height = capability.iMaxHeight;
   params.horizontal_resolution = sensor_width;
-  fginst->width = sensor_width;
+  fginst->delivered_width = sensor_width;
   params.vertical_resolution = sensor_height;
-  fginst->height = sensor_height;
+  fginst->delivered_height = sensor_height;
   fginst->after_generic = 0;
   if (!ApplyRegion(params, sensor_width, sensor_height))
     return ReleaseOpenResources(proc_id, slot, board_allocated, tb::kErrImagePart);
@@ -268,7 +268,7 @@ Herror OpenInitialisedCamera(Hproc_handle proc_id, AcqInstance *fginst, Instance
 Herror OpenCamera(Hproc_handle proc_id, AcqInstance *fginst) {
   InstanceData *slot = fginst->currInst;
 
-  fginst->async_grab = 0;
+  fginst->async_grab = false;
   slot->bGrabStarted = 0;
   slot->iFrameBufferCount = 1;
   slot->llGrabTimeout = kDefaultGrabTimeoutMs;

@@ -185,11 +185,17 @@ Herror Info(Hproc_handle proc_id, int32_t query, const char **info, Hcpar **valu
 
 }  // namespace
 
-Herror FGInfo(Hproc_handle proc_id, int32_t query, const char **info, Hcpar **values, int32_t *num_values) noexcept {
+Herror FGInfo(Hproc_handle proc_id, int32_t query, char **info, Hcpar **values, int32_t *num_values) noexcept {
   if (info == nullptr || values == nullptr || num_values == nullptr) return tb::kErrUnknownParam;  // nowhere to answer
+  // The host's text pointer is not const; the texts answered are the module's
+  // and the host only reads them.
+  const char *text = *info;
+  Herror status;
   try {
-    return Info(proc_id, query, info, values, num_values);
+    status = Info(proc_id, query, &text, values, num_values);
   } catch (...) {  // a display name that could not be formed
-    return tb::kErrOutOfMemory;
+    status = tb::kErrOutOfMemory;
   }
+  *info = const_cast<char *>(text);
+  return status;
 }
