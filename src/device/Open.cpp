@@ -18,6 +18,7 @@
 #include "host/HostErrors.h"
 #include "interface/Entries.h"
 #include "interface/InstanceSlots.h"
+#include "params/Choices.h"
 #include "platform/MessageBox.h"
 #include "sdk/MessageTable.h"
 #include "sdk/SdkEntryTable.h"
@@ -42,9 +43,10 @@ constexpr uint64_t kFrameBufferBytesPerPixel = 3;
 constexpr int32_t kDefaultPwmCycle = 1000;
 constexpr int32_t kDefaultPwmDuty = 50;
 
-constexpr const char *kIoModeTriggerInput = "TriggerInput";
-constexpr const char *kIoModeStrobeOutput = "StrobeOutput";
-constexpr const char *kIoModeGpOutput = "GPOutput";
+// The I/O mode names a newly opened handle reports (none is sent to the camera).
+constexpr const char *kIoModeTriggerInput = tb::params::kIoModeNameTriggerInput;
+constexpr const char *kIoModeStrobeOutput = tb::params::kIoModeNameStrobeOutput;
+constexpr const char *kIoModeGpOutput = tb::params::kIoModeNameGpOutput;
 
 constexpr const char *kGenericNotString = "Generic parameter accepts only string values!";
 

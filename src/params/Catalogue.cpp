@@ -2,6 +2,7 @@
 
 #include "host/HostErrors.h"
 #include "params/Answer.h"
+#include "params/Choices.h"
 #include "params/TextCompare.h"
 
 namespace tb::params {
@@ -26,15 +27,7 @@ constexpr Range RealRange(double minimum, double maximum, double step, double fa
 }
 constexpr Range kNoRange{Range::kNone, 0.0, 0.0, 0.0, 0.0};
 
-constexpr const char *kEnableDisable[] = {"enable", "disable"};
-constexpr const char *kResolutionModes[] = {"Normal", "BINSUM2X", "BINAVR2X", "Unknown"};
-constexpr const char *kTriggerShutterModes[] = {"STANDARD", "GRR"};
-constexpr const char *kStrobeModes[] = {"AUTO", "MANUAL"};
-constexpr const char *kStrobePolarities[] = {"LowLevel", "HighLevel"};
 constexpr const char *kColorSpaces[] = {"BGR24", "Gray"};
-constexpr const char *kIn0Modes[] = {"GPInput", "TriggerInput"};
-constexpr const char *kOut0Modes[] = {"GPOutput", "StrobeOutput", "PWMOutput"};
-constexpr const char *kOut1Modes[] = {"GPOutput", "PWMOutput"};
 constexpr int64_t kBitsPerChannel[] = {8, 10, 12};
 // A write-only parameter's one value: the value written to trigger it.
 constexpr int64_t kTriggerValue[] = {1};
@@ -85,18 +78,18 @@ constexpr CatalogueEntry kCatalogue[kCatalogueSize] = {
    "The anti-flick mode of the camera,0 means not enable anti-flick,1 means 50hz anti-flick,2 means 60 hz "
    "anti-flick", kNoValues, IntRange(0, 2, 1, 0)},
   {"horizontal_mirror_enable", T::kString, L::kGeneral, "Camera's horizontal mirroring enable status",
-   Texts(kEnableDisable), kNoRange},
+   Texts(kEnableChoice.texts), kNoRange},
   {"vertical_mirror_enable", T::kString, L::kGeneral, "Camera's vertical mirroring enabled state",
-   Texts(kEnableDisable), kNoRange},
+   Texts(kEnableChoice.texts), kNoRange},
   {"sharpness", T::kInteger, L::kGeneral, "The sharpness of the camera", kNoValues, IntRange(0, 100, 1, 0)},
   {"noise_reduction_2d", T::kString, L::kGeneral, "2d noise reduction status of the camera",
-   Texts(kEnableDisable), kNoRange},
+   Texts(kEnableChoice.texts), kNoRange},
   {"noise_reduction_3d", T::kString, L::kGeneral, "3d noise reduction parameters of the camera",
    Texts(kNoise3DList), kNoRange},
   {"rotate", T::kString, L::kGeneral, "Camera rotation parameters", Texts(kRotationList), kNoRange},
-  {"monochrome_enable", T::kString, L::kGeneral, "The camera's mono mode enable status", Texts(kEnableDisable),
+  {"monochrome_enable", T::kString, L::kGeneral, "The camera's mono mode enable status", Texts(kEnableChoice.texts),
    kNoRange},
-  {"inverse_enable", T::kString, L::kGeneral, "Camera negative mode enable status", Texts(kEnableDisable),
+  {"inverse_enable", T::kString, L::kGeneral, "Camera negative mode enable status", Texts(kEnableChoice.texts),
    kNoRange},
   {"resolution", T::kInteger, L::kGeneral, "The resolution index of the camera, The 255 is ROI other preset",
    kNoValues, IntRange(0, 255, 1, 0)},
@@ -112,10 +105,10 @@ constexpr CatalogueEntry kCatalogue[kCatalogueSize] = {
    kNoValues, IntRange(0, 10000000, 1, 0)},
   {"trigger_delay_time", T::kInteger, L::kGeneral, "The trig delay time of the camra, in microseconds", kNoValues,
    IntRange(0, 10000000, 1, 0)},
-  {"trigger_shutter_mode", T::kString, L::kGeneral, "The shutter mode of the camra", Texts(kTriggerShutterModes),
+  {"trigger_shutter_mode", T::kString, L::kGeneral, "The shutter mode of the camra", Texts(kTriggerShutterChoice.texts),
    kNoRange},
-  {"strobe_mode", T::kString, L::kGeneral, "The strobe mode of the camra", Texts(kStrobeModes), kNoRange},
-  {"strobe_polarity", T::kString, L::kGeneral, "The strobe polarity of the camra", Texts(kStrobePolarities),
+  {"strobe_mode", T::kString, L::kGeneral, "The strobe mode of the camra", Texts(kStrobeModeChoice.texts), kNoRange},
+  {"strobe_polarity", T::kString, L::kGeneral, "The strobe polarity of the camra", Texts(kStrobePolarityChoice.texts),
    kNoRange},
   {"strobe_delay_time", T::kInteger, L::kGeneral, "The strobe delay time of the camra, in microseconds", kNoValues,
    IntRange(0, 10000000, 1, 50)},
@@ -130,9 +123,9 @@ constexpr CatalogueEntry kCatalogue[kCatalogueSize] = {
   {"saturation", T::kInteger, L::kGeneral, "Saturation of the camera", kNoValues, IntRange(0, 200, 1, 100)},
   {"gain", T::kReal, L::kGeneral, "Analog gain of the camera", kNoValues, RealRange(1.0, 15.0, 0.1, 1.0)},
   {"color_space", T::kString, L::kGeneral, "The color format of the image", Texts(kColorSpaces), kNoRange},
-  {"In0Mod", T::kString, L::kGeneral, nullptr, Texts(kIn0Modes), kNoRange},
-  {"Out0Mod", T::kString, L::kGeneral, nullptr, Texts(kOut0Modes), kNoRange},
-  {"Out1Mod", T::kString, L::kGeneral, nullptr, Texts(kOut1Modes), kNoRange},
+  {"In0Mod", T::kString, L::kGeneral, nullptr, Texts(kInputModes.texts), kNoRange},
+  {"Out0Mod", T::kString, L::kGeneral, nullptr, Texts(kOutputModes.texts), kNoRange},
+  {"Out1Mod", T::kString, L::kGeneral, nullptr, Texts(kOut1ModeValues), kNoRange},
   {"GPI0", T::kInteger, L::kReadOnly, nullptr, kNoValues, kNoRange},
   {"GPI1", T::kInteger, L::kReadOnly, nullptr, kNoValues, kNoRange},
   {"GPO0", T::kInteger, L::kGeneral, nullptr, kNoValues, kNoRange},

@@ -67,7 +67,7 @@ void GetUInt32(GetCall &call) {
 // Code 0 answers the choice's `off` text, any other its `on` text; `off` without a camera.
 template <IntGetter SdkEntryTable::*Operation, const BinaryChoice &Choice>
 void GetChoice(GetCall &call) {
-  if (!call.HasCamera()) return PutText(call.out, Choice.off);
+  if (!call.HasCamera()) return PutText(call.out, Choice.Off());
   int32_t code = 0;
   (g_Sdk.*Operation)(call.Camera(), &code);
   PutText(call.out, ChoiceText(Choice, code));
@@ -112,7 +112,7 @@ void GetAntiFlick(GetCall &call) {
 
 template <int32_t Direction>
 void GetMirror(GetCall &call) {
-  if (!call.HasCamera()) return PutText(call.out, kEnableChoice.off);
+  if (!call.HasCamera()) return PutText(call.out, kEnableChoice.Off());
   int32_t enabled = 0;
   g_Sdk.CameraGetMirror(call.Camera(), Direction, &enabled);
   PutText(call.out, ChoiceText(kEnableChoice, enabled));
@@ -153,7 +153,7 @@ void GetResolution(GetCall &call) {
 }
 
 void GetResolutionMod(GetCall &call) {
-  PutText(call.out, RefreshResolution(call) ? ResolutionModeName(call.inst.tResolution) : "Unknown");
+  PutText(call.out, RefreshResolution(call) ? ResolutionModeName(call.inst.tResolution) : kResolutionModeUnknown);
 }
 
 template <int32_t TbImageResolution::*Member>

@@ -351,9 +351,9 @@ void StoreIoModeName(InstanceData &inst, int slot, const char *text) {
 Herror SetInput0Mode(SetCall &call) {
   const char *text = nullptr;
   TB_TRY(ReadText(call.value, &text));
-  const CodedText *mode = MatchCodedText(kInputModes, text);
-  if (mode == nullptr) return kErrValueNotSupported;
-  g_Sdk.CameraSetInPutIOMode(call.Camera(), 0, mode->code);
+  int32_t mode = 0;
+  if (!MatchCodedText(kInputModes, text, &mode)) return kErrValueNotSupported;
+  g_Sdk.CameraSetInPutIOMode(call.Camera(), 0, mode);
   StoreIoModeName(call.inst, kIoModeSlotInput0, text);
   return kOk;
 }
@@ -362,9 +362,9 @@ template <int32_t Line, int Slot>
 Herror SetOutputMode(SetCall &call) {
   const char *text = nullptr;
   TB_TRY(ReadText(call.value, &text));
-  const CodedText *mode = MatchCodedText(kOutputModes, text);
-  if (mode == nullptr) return kErrValueNotSupported;
-  g_Sdk.CameraSetOutPutIOMode(call.Camera(), Line, mode->code);
+  int32_t mode = 0;
+  if (!MatchCodedText(kOutputModes, text, &mode)) return kErrValueNotSupported;
+  g_Sdk.CameraSetOutPutIOMode(call.Camera(), Line, mode);
   StoreIoModeName(call.inst, Slot, text);
   return kOk;
 }
