@@ -14,6 +14,7 @@
 #include "host/HostCall.h"
 #include "host/HostErrors.h"
 #include "interface/Entries.h"
+#include "params/ColorSpaces.h"
 #include "platform/System.h"
 #include "sdk/SdkEntryTable.h"
 
@@ -34,7 +35,7 @@ constexpr uintptr_t kProcessedAlignment = 16;
 constexpr int32_t kFourChannels = 4;
 constexpr int32_t kColourChannels = 3;
 
-constexpr int32_t kMaxByteImageBits = 8;
+constexpr int32_t kMaxByteImageBits = tb::params::kMaxByteBitsPerChannel;
 constexpr int32_t kMaxUint2ImageBits = 16;
 constexpr uint8_t kUint2BitCount = 16;
 

@@ -19,6 +19,7 @@
 #include "interface/Entries.h"
 #include "interface/InstanceSlots.h"
 #include "params/Choices.h"
+#include "params/ColorSpaces.h"
 #include "platform/MessageBox.h"
 #include "sdk/MessageTable.h"
 #include "sdk/SdkEntryTable.h"
@@ -29,6 +30,10 @@ namespace {
 using tb::device::CopyToField;
 using tb::device::FieldEqualsNoCase;
 using tb::device::FieldTextLength;
+using tb::params::AcceptsBits;
+using tb::params::ColorSpaceRule;
+using tb::params::kColorSpaceRules;
+using tb::params::OutputFormat;
 using tb::sdk::g_Sdk;
 
 constexpr const char *kDefaultDevice = "default";
@@ -49,31 +54,6 @@ constexpr const char *kIoModeStrobeOutput = tb::params::kIoModeNameStrobeOutput;
 constexpr const char *kIoModeGpOutput = tb::params::kIoModeNameGpOutput;
 
 constexpr const char *kGenericNotString = "Generic parameter accepts only string values!";
-
-// What a colour space asks of the camera and what the SDK is asked to deliver.
-// Gray frames deeper than 8 bits are delivered as 16-bit values, since the
-// grab then copies two bytes per pixel into 16-bit host images.
-struct ColorSpaceRule {
-  const char *name;
-  uint32_t accepted_bits;  // bit n set: n bits per channel accepted
-  int32_t channels;
-  uint32_t format_8bit;
-  uint32_t format_deep;  // above 8 bits per channel
-};
-
-constexpr uint32_t BitsMask(int bits) {
-  return 1u << bits;
-}
-
-constexpr ColorSpaceRule kColorSpaceRules[] = {
-    {"Gray", BitsMask(8) | BitsMask(10) | BitsMask(12), 1, kTbPixelMono8, kTbPixelMono16},
-    {"RAW", BitsMask(8) | BitsMask(10) | BitsMask(12), 1, kTbPixelMono8, kTbPixelMono16},
-    {"BGR24", BitsMask(8), 3, kTbPixelBgr8, kTbPixelBgr8},
-};
-
-bool RuleAcceptsBits(const ColorSpaceRule &rule, int32_t bits) {
-  return bits >= 0 && bits < 32 && (rule.accepted_bits & BitsMask(bits)) != 0;
-}
 
 const ColorSpaceRule *FindColorSpaceRule(const AcqOpenParams &params) {
   for (const ColorSpaceRule &rule : kColorSpaceRules)
@@ -183,12 +163,12 @@ Herror OpenInitialisedCamera(Hproc_handle proc_id, AcqInstance *fginst, Instance
 
   const ColorSpaceRule *rule = FindColorSpaceRule(params);
   if (rule == nullptr) return ReleaseOpenResources(proc_id, slot, false, tb::kErrValueNotSupported);
-  if (!RuleAcceptsBits(*rule, params.bits_per_channel)) {
+  if (!AcceptsBits(*rule, params.bits_per_channel)) {
     ShowOpenMessage(kMsgBadBitsPerChannel);
     return ReleaseOpenResources(proc_id, slot, false, tb::kErrValueNotSupported);
   }
   fginst->num_channels = rule->channels;
-  g_Sdk.CameraSetIspOutFormat(slot->hCamera, params.bits_per_channel > 8 ? rule->format_deep : rule->format_8bit);
+  g_Sdk.CameraSetIspOutFormat(slot->hCamera, OutputFormat(*rule, params.bits_per_channel));
 
   if (params.external_trigger && capability.iTriggerModeCount < kMinTriggerModesForExternal) {
     ShowOpenMessage(kMsgNoExternalTrigger);

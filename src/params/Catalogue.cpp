@@ -3,6 +3,7 @@
 #include "host/HostErrors.h"
 #include "params/Answer.h"
 #include "params/Choices.h"
+#include "params/ColorSpaces.h"
 #include "params/TextCompare.h"
 
 namespace tb::params {
@@ -27,8 +28,6 @@ constexpr Range RealRange(double minimum, double maximum, double step, double fa
 }
 constexpr Range kNoRange{Range::kNone, 0.0, 0.0, 0.0, 0.0};
 
-constexpr const char *kColorSpaces[] = {"BGR24", "Gray"};
-constexpr int64_t kBitsPerChannel[] = {8, 10, 12};
 // A write-only parameter's one value: the value written to trigger it.
 constexpr int64_t kTriggerValue[] = {1};
 
@@ -51,7 +50,7 @@ constexpr const char *kNoise3DList[kNumNoise3DSteps] = {"disable", "2", "3", "4"
 constexpr CatalogueEntry kCatalogue[kCatalogueSize] = {
   // name, type, list, description, values, range
   {"bits_per_channel", T::kInteger, L::kHostGeneric,
-   "Specifies the desired bits per channel in the HALCON image", Numbers(kBitsPerChannel), kNoRange},
+   "Specifies the desired bits per channel in the HALCON image", Numbers(kOfferedBitsPerChannel), kNoRange},
   {"camera_play", T::kInteger, L::kWriteOnly, "Resume or start the video", Numbers(kTriggerValue), kNoRange},
   {"software_trig", T::kInteger, L::kWriteOnly,
    "When camera is set in software trigger mode ,call this to make a software trigger,the camera will output a "
@@ -122,7 +121,7 @@ constexpr CatalogueEntry kCatalogue[kCatalogueSize] = {
   {"blue_gain", T::kReal, L::kGeneral, "Blue channel gain of the camera", kNoValues, RealRange(0.1, 4.0, 0.1, 1.0)},
   {"saturation", T::kInteger, L::kGeneral, "Saturation of the camera", kNoValues, IntRange(0, 200, 1, 100)},
   {"gain", T::kReal, L::kGeneral, "Analog gain of the camera", kNoValues, RealRange(1.0, 15.0, 0.1, 1.0)},
-  {"color_space", T::kString, L::kGeneral, "The color format of the image", Texts(kColorSpaces), kNoRange},
+  {"color_space", T::kString, L::kGeneral, "The color format of the image", Texts(kColorSpaceValues), kNoRange},
   {"In0Mod", T::kString, L::kGeneral, nullptr, Texts(kInputModes.texts), kNoRange},
   {"Out0Mod", T::kString, L::kGeneral, nullptr, Texts(kOutputModes.texts), kNoRange},
   {"Out1Mod", T::kString, L::kGeneral, nullptr, Texts(kOut1ModeValues), kNoRange},

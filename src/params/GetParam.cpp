@@ -13,6 +13,7 @@
 #include "params/Answer.h"
 #include "params/Catalogue.h"
 #include "params/Choices.h"
+#include "params/ColorSpaces.h"
 #include "params/Region.h"
 #include "params/TextCompare.h"
 #include "params/ValueReading.h"
@@ -196,10 +197,10 @@ void GetAnalogGain(GetCall &call) {
 void GetColorSpace(GetCall &call) {
   switch (call.fginst.num_channels) {
     case 1:
-      return PutText(call.out, "Gray");
+      return PutText(call.out, kGrayRule.name);
     case 3:
     case 4:
-      return PutText(call.out, "BGR24");
+      return PutText(call.out, kBgr24Rule.name);
     default:
       return PutText(call.out, "");
   }
