@@ -13,6 +13,7 @@
 #include <string>
 
 #include "device/DeviceList.h"
+#include "device/FrameBufferSize.h"
 #include "device/HostText.h"
 #include "host/HostCall.h"
 #include "host/HostErrors.h"
@@ -42,9 +43,6 @@ constexpr int32_t kMaxPort = 3;
 constexpr int32_t kRequiredLineIn = 0;
 // External triggering needs a software or hardware mode beside continuous.
 constexpr int32_t kMinTriggerModesForExternal = 3;
-// Headroom of each frame buffer beyond the largest BGR frame.
-constexpr uint64_t kFrameBufferSlack = 1024;
-constexpr uint64_t kFrameBufferBytesPerPixel = 3;
 constexpr int32_t kDefaultPwmCycle = 1000;
 constexpr int32_t kDefaultPwmDuty = 50;
 
@@ -208,8 +206,7 @@ Herror OpenInitialisedCamera(Hproc_handle proc_id, AcqInstance *fginst, Instance
   // Sized in 64 bits: a large sensor must not wrap into a buffer smaller than
   // the frames processed into it. Both sizes are positive here.
   const uint64_t buffer_bytes =
-      static_cast<uint64_t>(sensor_width) * static_cast<uint64_t>(sensor_height) * kFrameBufferBytesPerPixel +
-      kFrameBufferSlack;
+      tb::device::FrameBufferBytes(static_cast<uint64_t>(sensor_width), static_cast<uint64_t>(sensor_height));
   if (buffer_bytes > std::numeric_limits<size_t>::max())
     return ReleaseOpenResources(proc_id, slot, board_allocated, tb::kErrOutOfMemory);
   const size_t frame_buffer_size = static_cast<size_t>(buffer_bytes);
