@@ -21,6 +21,7 @@
 #include "interface/InstanceSlots.h"
 #include "params/Choices.h"
 #include "params/ColorSpaces.h"
+#include "params/Defaults.h"
 #include "platform/MessageBox.h"
 #include "sdk/MessageTable.h"
 #include "sdk/SdkEntryTable.h"
@@ -38,13 +39,13 @@ using tb::params::OutputFormat;
 using tb::sdk::g_Sdk;
 
 constexpr const char *kDefaultDevice = "default";
-constexpr int64_t kDefaultGrabTimeoutMs = 1000;
+constexpr int64_t kDefaultGrabTimeoutMs = tb::params::defaults::kGrabTimeoutMs;
 constexpr int32_t kMaxPort = 3;
 constexpr int32_t kRequiredLineIn = 0;
 // External triggering needs a software or hardware mode beside continuous.
 constexpr int32_t kMinTriggerModesForExternal = 3;
 constexpr int32_t kDefaultPwmCycle = 1000;
-constexpr int32_t kDefaultPwmDuty = 50;
+constexpr int32_t kDefaultPwmDuty = tb::params::defaults::kPwmDuty;
 
 // The I/O mode names a newly opened handle reports (none is sent to the camera).
 constexpr const char *kIoModeTriggerInput = tb::params::kIoModeNameTriggerInput;
