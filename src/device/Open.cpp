@@ -13,11 +13,15 @@
 #include <string>
 
 #include "device/DeviceList.h"
+#include "device/FrameBufferSize.h"
 #include "device/HostText.h"
 #include "host/HostCall.h"
 #include "host/HostErrors.h"
 #include "interface/Entries.h"
 #include "interface/InstanceSlots.h"
+#include "params/Choices.h"
+#include "params/ColorSpaces.h"
+#include "params/Defaults.h"
 #include "platform/MessageBox.h"
 #include "sdk/MessageTable.h"
 #include "sdk/SdkEntryTable.h"
@@ -28,57 +32,27 @@ namespace {
 using tb::device::CopyToField;
 using tb::device::FieldEqualsNoCase;
 using tb::device::FieldTextLength;
+using tb::params::AcceptsBits;
+using tb::params::ColorSpaceRule;
+using tb::params::kColorSpaceRules;
+using tb::params::OutputFormat;
 using tb::sdk::g_Sdk;
 
-// Memory-check lines the host's diagnostics know these allocations by.
-constexpr int32_t kLineBoardAlloc = 1131;
-constexpr int32_t kLineFreeOldFrameBuffer = 1586;
-constexpr int32_t kLineFrameBufferAlloc = 1589;
-constexpr int32_t kLineReleaseFrameBuffer = 720;
-constexpr int32_t kLineReleaseBoard = 734;
-
 constexpr const char *kDefaultDevice = "default";
-constexpr int64_t kDefaultGrabTimeoutMs = 1000;
+constexpr int64_t kDefaultGrabTimeoutMs = tb::params::defaults::kGrabTimeoutMs;
 constexpr int32_t kMaxPort = 3;
 constexpr int32_t kRequiredLineIn = 0;
 // External triggering needs a software or hardware mode beside continuous.
 constexpr int32_t kMinTriggerModesForExternal = 3;
-// Headroom of each frame buffer beyond the largest BGR frame.
-constexpr uint64_t kFrameBufferSlack = 1024;
-constexpr uint64_t kFrameBufferBytesPerPixel = 3;
 constexpr int32_t kDefaultPwmCycle = 1000;
-constexpr int32_t kDefaultPwmDuty = 50;
+constexpr int32_t kDefaultPwmDuty = tb::params::defaults::kPwmDuty;
 
-constexpr const char *kIoModeTriggerInput = "TriggerInput";
-constexpr const char *kIoModeStrobeOutput = "StrobeOutput";
-constexpr const char *kIoModeGpOutput = "GPOutput";
+// The I/O mode names a newly opened handle reports (none is sent to the camera).
+constexpr const char *kIoModeTriggerInput = tb::params::kIoModeNameTriggerInput;
+constexpr const char *kIoModeStrobeOutput = tb::params::kIoModeNameStrobeOutput;
+constexpr const char *kIoModeGpOutput = tb::params::kIoModeNameGpOutput;
 
 constexpr const char *kGenericNotString = "Generic parameter accepts only string values!";
-
-// What a colour space asks of the camera and what the SDK is asked to deliver.
-// Gray frames deeper than 8 bits are delivered as 16-bit values, since the
-// grab then copies two bytes per pixel into 16-bit host images.
-struct ColorSpaceRule {
-  const char *name;
-  uint32_t accepted_bits;  // bit n set: n bits per channel accepted
-  int32_t channels;
-  uint32_t format_8bit;
-  uint32_t format_deep;  // above 8 bits per channel
-};
-
-constexpr uint32_t BitsMask(int bits) {
-  return 1u << bits;
-}
-
-constexpr ColorSpaceRule kColorSpaceRules[] = {
-    {"Gray", BitsMask(8) | BitsMask(10) | BitsMask(12), 1, kTbPixelMono8, kTbPixelMono16},
-    {"RAW", BitsMask(8) | BitsMask(10) | BitsMask(12), 1, kTbPixelMono8, kTbPixelMono16},
-    {"BGR24", BitsMask(8), 3, kTbPixelBgr8, kTbPixelBgr8},
-};
-
-bool RuleAcceptsBits(const ColorSpaceRule &rule, int32_t bits) {
-  return bits >= 0 && bits < 32 && (rule.accepted_bits & BitsMask(bits)) != 0;
-}
 
 const ColorSpaceRule *FindColorSpaceRule(const AcqOpenParams &params) {
   for (const ColorSpaceRule &rule : kColorSpaceRules)
@@ -188,12 +162,12 @@ Herror OpenInitialisedCamera(Hproc_handle proc_id, AcqInstance *fginst, Instance
 
   const ColorSpaceRule *rule = FindColorSpaceRule(params);
   if (rule == nullptr) return ReleaseOpenResources(proc_id, slot, false, tb::kErrValueNotSupported);
-  if (!RuleAcceptsBits(*rule, params.bits_per_channel)) {
+  if (!AcceptsBits(*rule, params.bits_per_channel)) {
     ShowOpenMessage(kMsgBadBitsPerChannel);
     return ReleaseOpenResources(proc_id, slot, false, tb::kErrValueNotSupported);
   }
   fginst->num_channels = rule->channels;
-  g_Sdk.CameraSetIspOutFormat(slot->hCamera, params.bits_per_channel > 8 ? rule->format_deep : rule->format_8bit);
+  g_Sdk.CameraSetIspOutFormat(slot->hCamera, OutputFormat(*rule, params.bits_per_channel));
 
   if (params.external_trigger && capability.iTriggerModeCount < kMinTriggerModesForExternal) {
     ShowOpenMessage(kMsgNoExternalTrigger);
@@ -205,7 +179,7 @@ Herror OpenInitialisedCamera(Hproc_handle proc_id, AcqInstance *fginst, Instance
   bool board_allocated = false;
   if (slot->board == nullptr) {
     BoardData *board = nullptr;
-    const Herror status = TB_HALLOC(proc_id, sizeof(BoardData), &board, kLineBoardAlloc);
+    const Herror status = tb::host::CheckedAlloc(proc_id, sizeof(BoardData), tb::host::traced::kAllocBoard, &board);
     if (status != H_MSG_TRUE) return ReleaseOpenResources(proc_id, slot, false, status);
     std::memset(board, 0, sizeof *board);
     CopyToField(board->szDeviceName, sizeof board->szDeviceName, params.device,
@@ -216,16 +190,16 @@ Herror OpenInitialisedCamera(Hproc_handle proc_id, AcqInstance *fginst, Instance
   BoardData *board = slot->board;
 
   if (!GenericListIsStrings(fginst->generic, fginst->num_generic)) {
-    if (HDoLowError) IOPrintErrorMessage(kGenericNotString);
+    if (HDoLowError) IOPrintErrorMessage(const_cast<char *>(kGenericNotString));
     return ReleaseOpenResources(proc_id, slot, board_allocated, tb::kErrWrongType);
   }
 
   const int32_t sensor_width = capability.iMaxWidth;
   const int32_t sensor_height = capability.iMaxHeight;
   params.horizontal_resolution = sensor_width;
-  fginst->width = sensor_width;
+  fginst->delivered_width = sensor_width;
   params.vertical_resolution = sensor_height;
-  fginst->height = sensor_height;
+  fginst->delivered_height = sensor_height;
   fginst->after_generic = 0;
   if (!ApplyRegion(params, sensor_width, sensor_height))
     return ReleaseOpenResources(proc_id, slot, board_allocated, tb::kErrImagePart);
@@ -233,8 +207,7 @@ Herror OpenInitialisedCamera(Hproc_handle proc_id, AcqInstance *fginst, Instance
   // Sized in 64 bits: a large sensor must not wrap into a buffer smaller than
   // the frames processed into it. Both sizes are positive here.
   const uint64_t buffer_bytes =
-      static_cast<uint64_t>(sensor_width) * static_cast<uint64_t>(sensor_height) * kFrameBufferBytesPerPixel +
-      kFrameBufferSlack;
+      tb::device::FrameBufferBytes(static_cast<uint64_t>(sensor_width), static_cast<uint64_t>(sensor_height));
   if (buffer_bytes > std::numeric_limits<size_t>::max())
     return ReleaseOpenResources(proc_id, slot, board_allocated, tb::kErrOutOfMemory);
   const size_t frame_buffer_size = static_cast<size_t>(buffer_bytes);
@@ -242,10 +215,11 @@ Herror OpenInitialisedCamera(Hproc_handle proc_id, AcqInstance *fginst, Instance
   const int32_t buffer_count = slot->iFrameBufferCount < kMaxFrameBuffers ? slot->iFrameBufferCount : kMaxFrameBuffers;
   for (int32_t i = 0; i < buffer_count; ++i) {
     if (board->BoardFrameBuffer[i] != nullptr) {
-      tb::host::Free(proc_id, board->BoardFrameBuffer[i], kLineFreeOldFrameBuffer);
+      tb::host::Free(proc_id, board->BoardFrameBuffer[i], tb::host::memcheck::kFreeOldFrameBuffer);
       board->BoardFrameBuffer[i] = nullptr;
     }
-    const Herror status = TB_HALLOC(proc_id, frame_buffer_size, &board->BoardFrameBuffer[i], kLineFrameBufferAlloc);
+    const Herror status = tb::host::CheckedAlloc(proc_id, frame_buffer_size, tb::host::traced::kAllocFrameBuffer,
+                                                 &board->BoardFrameBuffer[i]);
     if (status != H_MSG_TRUE) {
       board->BoardFrameBuffer[i] = nullptr;  // nothing of a failed allocation is kept
       return ReleaseOpenResources(proc_id, slot, board_allocated, status);
@@ -268,7 +242,7 @@ Herror OpenInitialisedCamera(Hproc_handle proc_id, AcqInstance *fginst, Instance
 Herror OpenCamera(Hproc_handle proc_id, AcqInstance *fginst) {
   InstanceData *slot = fginst->currInst;
 
-  fginst->async_grab = 0;
+  fginst->async_grab = false;
   slot->bGrabStarted = 0;
   slot->iFrameBufferCount = 1;
   slot->llGrabTimeout = kDefaultGrabTimeoutMs;
@@ -304,10 +278,10 @@ Herror ReleaseOpenResources(Hproc_handle proc_id, InstanceData *slot, bool board
         slot->iFrameBufferCount < kMaxFrameBuffers ? slot->iFrameBufferCount : kMaxFrameBuffers;
     for (int32_t i = 0; i < buffer_count; ++i) {
       if (board->BoardFrameBuffer[i] == nullptr) continue;
-      tb::host::Free(proc_id, board->BoardFrameBuffer[i], kLineReleaseFrameBuffer);
+      tb::host::Free(proc_id, board->BoardFrameBuffer[i], tb::host::memcheck::kReleaseFrameBuffer);
       board->BoardFrameBuffer[i] = nullptr;
     }
-    if (board_allocated) tb::host::Free(proc_id, board, kLineReleaseBoard);
+    if (board_allocated) tb::host::Free(proc_id, board, tb::host::memcheck::kReleaseBoard);
   }
   slot->board = nullptr;
   if (slot->hCamera != 0) {

@@ -1,5 +1,6 @@
 // The catalogue queries through the module's get entry, with and without a
-// camera: every answer of the three tables and the queries they do not answer.
+// camera: every answer of the three tables, checked against the parameter
+// reference, and the queries they do not answer.
 
 #include <cstring>
 
@@ -12,18 +13,20 @@ namespace {
 class ParamsCatalogueThroughModule : public ParamsTest {
  protected:
   void ExpectAll(const std::vector<CatalogueCase> &cases) {
+    ASSERT_FALSE(cases.empty());
     for (const CatalogueCase &c : cases) {
       SCOPED_TRACE(c.query);
       const GetAnswer answer = Get(c.query);
       EXPECT_EQ(answer.status, tb::kOk);
       EXPECT_EQ(answer.count, static_cast<int32_t>(c.answer.size()));
-      EXPECT_EQ(answer.records, Normalise(c.answer));
+      EXPECT_EQ(answer.records, c.answer);
     }
   }
   void ExpectEveryTable() {
-    ExpectAll(kDescriptionCases);
-    ExpectAll(kValuesCases);
-    ExpectAll(kRangeCases);
+    ExpectAll(Reference().descriptions);
+    ExpectAll(Reference().values);
+    ExpectAll(Reference().ranges);
+    ExpectAll(kHostParameterCases);
     EXPECT_TRUE(Calls().empty());  // catalogue answers never reach the camera
   }
 };
@@ -41,8 +44,11 @@ TEST_F(ParamsCatalogueThroughModule, EveryAnswerWithoutACamera) {
 
 TEST_F(ParamsCatalogueThroughModule, UnansweredQueries) {
   ASSERT_NO_FATAL_FAILURE(OpenCamera());
-  for (const char *query : kUnansweredQueries) {
-    if (std::strcmp(query, "shutter") == 0) continue;  // a parameter of its own
+  std::vector<std::string> queries = Reference().unanswered;
+  ASSERT_FALSE(queries.empty());
+  for (const char *query : kFurtherUnansweredQueries)
+    if (std::strcmp(query, "shutter") != 0) queries.push_back(query);  // "shutter" is a parameter of its own
+  for (const std::string &query : queries) {
     SCOPED_TRACE(query);
     const GetAnswer answer = Get(query);
     EXPECT_EQ(answer.status, tb::kErrUnknownParam);
@@ -76,21 +82,24 @@ TEST_F(ParamsCatalogueThroughModule, RecordWithoutSlot) {
   Hcpar values[8] = {};
   int32_t count = 0;
   AcqClass &entries = module_->Class();
-  EXPECT_EQ(entries.GetParam(module_->Proc(), &record, "rotate_values", values, &count), tb::kOk);
+  // The host passes names as its own texts.
+  char rotate_values[] = "rotate_values", shutter[] = "shutter", gain_range[] = "gain_range",
+       grab_timeout[] = "grab_timeout", no_such[] = "no_such";
+  EXPECT_EQ(entries.GetParam(module_->Proc(), &record, rotate_values, values, &count), tb::kOk);
   EXPECT_EQ(count, 4);
-  EXPECT_EQ(entries.GetParam(module_->Proc(), &record, "shutter", values, &count), tb::kErrNoDevice);
-  EXPECT_EQ(entries.GetParam(module_->Proc(), nullptr, "gain_range", values, &count), tb::kOk);
+  EXPECT_EQ(entries.GetParam(module_->Proc(), &record, shutter, values, &count), tb::kErrNoDevice);
+  EXPECT_EQ(entries.GetParam(module_->Proc(), nullptr, gain_range, values, &count), tb::kOk);
   EXPECT_EQ(entries.GetParam(module_->Proc(), &record, nullptr, values, &count), tb::kErrUnknownParam);
-  EXPECT_EQ(entries.GetParam(module_->Proc(), &record, "shutter", nullptr, &count), tb::kErrUnknownParam);
+  EXPECT_EQ(entries.GetParam(module_->Proc(), &record, shutter, nullptr, &count), tb::kErrUnknownParam);
   Hcpar value{};
   value.par.l = 500;
   value.type = LONG_PAR;
-  EXPECT_EQ(entries.SetParam(module_->Proc(), &record, "grab_timeout", &value), tb::kErrNoDevice);
-  EXPECT_EQ(entries.SetParam(module_->Proc(), &record, "no_such", &value), tb::kErrUnknownParam);
-  EXPECT_EQ(entries.SetParam(module_->Proc(), nullptr, "shutter", &value), tb::kErrNoDevice);
+  EXPECT_EQ(entries.SetParam(module_->Proc(), &record, grab_timeout, &value, 1), tb::kErrNoDevice);
+  EXPECT_EQ(entries.SetParam(module_->Proc(), &record, no_such, &value, 1), tb::kErrUnknownParam);
+  EXPECT_EQ(entries.SetParam(module_->Proc(), nullptr, shutter, &value, 1), tb::kErrNoDevice);
   // A missing value is one without a type.
-  EXPECT_EQ(entries.SetParam(module_->Proc(), &record, "grab_timeout", nullptr), tb::kErrWrongType);
-  const char *text = nullptr;
+  EXPECT_EQ(entries.SetParam(module_->Proc(), &record, grab_timeout, nullptr, 1), tb::kErrWrongType);
+  char *text = nullptr;
   EXPECT_EQ(entries.Info(module_->Proc(), 2, nullptr, nullptr, nullptr), tb::kErrUnknownParam);
   Hcpar *list = nullptr;
   EXPECT_EQ(entries.Info(module_->Proc(), 2, &text, &list, &count), tb::kOk);

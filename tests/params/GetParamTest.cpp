@@ -348,10 +348,18 @@ TEST_F(ParamsGetTest, MonochromeSensorAnswersColourDefaultsWithoutCalls) {
 
 TEST_F(ParamsGetTest, ColourSpaceFollowsTheChannelCount) {
   ASSERT_NO_FATAL_FAILURE(OpenCamera());
+  // The counts the set entry writes: the colour spaces it switches between.
+  for (const char *space : {"BGR24", "Gray"}) {
+    SCOPED_TRACE(space);
+    ASSERT_EQ(Set("color_space", Value::Str(space)), tb::kOk);
+    EXPECT_EQ(Get1("color_space"), std::string("s:") + space);
+  }
+  EXPECT_EQ(Record().num_channels, 1);
+  // Counts only the host writes into its record.
   const struct {
     int32_t channels;
     const char *answer;
-  } cases[] = {{1, "s:Gray"}, {3, "s:BGR24"}, {4, "s:BGR24"}, {0, "s:"}, {2, "s:"}, {-1, "s:"}};
+  } cases[] = {{4, "s:BGR24"}, {0, "s:"}, {2, "s:"}, {-1, "s:"}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.channels);
     Record().num_channels = c.channels;
@@ -451,7 +459,9 @@ TEST_F(ParamsGetTest, WriteOnlyAndHostNamesAreNotReadable) {
     Hcpar untouched[8];
     std::memcpy(static_cast<void *>(untouched), values, sizeof(values));
     int32_t count = -1;
-    ASSERT_EQ(module_->Class().GetParam(module_->Proc(), &Record(), name, values, &count), tb::kErrUnknownParam);
+    std::vector<char> host_name(name, name + std::strlen(name) + 1);
+    ASSERT_EQ(module_->Class().GetParam(module_->Proc(), &Record(), host_name.data(), values, &count),
+              tb::kErrUnknownParam);
     EXPECT_EQ(count, 1);
     EXPECT_EQ(std::memcmp(values, untouched, sizeof(values)), 0);
   }
