@@ -77,7 +77,15 @@ using Rows = SimdRows<Avx2>;
 
 }  // namespace
 
-const KernelSet kAvx2Kernels = {Isa::kAvx2, "avx2", &Rows::Split, &Rows::GrayClamp, &Rows::Copy};
+void GrayClampAvx2(const uint8_t *src, uint8_t *dst, size_t count, StoreKind store) {
+  Rows::GrayClamp(src, dst, count, store);
+}
+
+void CopyAvx2(const uint8_t *src, uint8_t *dst, size_t count, StoreKind store) {
+  Rows::Copy(src, dst, count, store);
+}
+
+const KernelSet kAvx2Kernels = {Isa::kAvx2, "avx2", &Rows::Split, &GrayClampAvx2, &CopyAvx2};
 
 }  // namespace tb::kernels
 

@@ -1,6 +1,7 @@
-// AVX-512 VBMI forms of the kernels (this source is compiled with AVX-512 F,
-// BW and VBMI and only called after the processor was found to offer them).
-// The row loops are SimdRows; this file supplies the vector operations.
+// AVX-512 VBMI form of the colour split (this source is compiled with
+// AVX-512 F, BW and VBMI and only called after the processor was found to
+// offer them). The row loops are SimdRows; this file supplies the vector
+// operations. The copies of this form are the AVX2 ones.
 //
 // The split takes 64 pixels (192 bytes, three 64-byte registers a, b, c) a
 // step. VBMI permutes bytes across the whole register from two sources, so a
@@ -66,7 +67,8 @@ using Rows = SimdRows<Avx512Vbmi>;
 
 }  // namespace
 
-const KernelSet kAvx512VbmiKernels = {Isa::kAvx512Vbmi, "avx512vbmi", &Rows::Split, &Rows::GrayClamp, &Rows::Copy};
+// The copies are the AVX2 form's (see KernelSets.h).
+const KernelSet kAvx512VbmiKernels = {Isa::kAvx512Vbmi, "avx512vbmi", &Rows::Split, &GrayClampAvx2, &CopyAvx2};
 
 }  // namespace tb::kernels
 

@@ -22,6 +22,10 @@ extern const KernelSet kScalarKernels;
 extern const KernelSet kSsse3Kernels;
 extern const KernelSet kAvx2Kernels;
 extern const KernelSet kAvx512VbmiKernels;
+// The AVX2 copies, also the AVX-512 form's: 64-byte vectors measured no
+// faster for a plain copy, in cache or in memory.
+void GrayClampAvx2(const uint8_t *src, uint8_t *dst, size_t count, StoreKind store);
+void CopyAvx2(const uint8_t *src, uint8_t *dst, size_t count, StoreKind store);
 #endif
 
 namespace {
