@@ -287,18 +287,19 @@ TEST(KernelDispatch, DispatchersMatchTheReference) {
 
 TEST(KernelDispatch, StoreKindFollowsTheCacheSize) {
   EXPECT_EQ(tb::kernels::ChooseStoreKind(1000, 4096), StoreKind::kNormal);
-  EXPECT_EQ(tb::kernels::ChooseStoreKind(4096, 4096), StoreKind::kNormal);
+  EXPECT_EQ(tb::kernels::ChooseStoreKind(2048, 4096), StoreKind::kNormal);
+  EXPECT_EQ(tb::kernels::ChooseStoreKind(2049, 4096), StoreKind::kStreaming);
   EXPECT_EQ(tb::kernels::ChooseStoreKind(4097, 4096), StoreKind::kStreaming);
   const size_t cache = tb::kernels::LastLevelCacheBytes();
   EXPECT_GE(cache, size_t{256} << 10);
   EXPECT_LE(cache, size_t{1} << 30);
-  EXPECT_EQ(tb::kernels::ChooseStoreKind(cache + 1), StoreKind::kStreaming);
+  EXPECT_EQ(tb::kernels::ChooseStoreKind(cache / 2 + 1), StoreKind::kStreaming);
   EXPECT_EQ(tb::kernels::ChooseStoreKind(cache / 2), StoreKind::kNormal);
 }
 
 // The camera frames the grab meets, against a 32 MiB cache: a frame whose
-// source and planes fit it is split in cache with ordinary stores; a larger
-// one comes from memory and is streamed.
+// source and planes take up to half of it is split in cache with ordinary
+// stores; a larger one is streamed.
 TEST(KernelDispatch, StoreKindOfCameraFrames) {
   constexpr size_t kCache = size_t{32} << 20;
   struct FrameCase {
@@ -307,10 +308,10 @@ TEST(KernelDispatch, StoreKindOfCameraFrames) {
   };
   const FrameCase cases[] = {
       {1280, 1024, 3, StoreKind::kNormal},     // colour, 7.5 MiB read and written
-      {2448, 2048, 3, StoreKind::kNormal},     // colour, 28.7 MiB
-      {5472, 3648, 3, StoreKind::kStreaming},  // colour, 114 MiB
-      {5472, 3648, 1, StoreKind::kStreaming},  // gray, 38 MiB
       {2448, 2048, 1, StoreKind::kNormal},     // gray, 9.6 MiB
+      {2448, 2048, 3, StoreKind::kStreaming},  // colour, 28.7 MiB
+      {5472, 3648, 1, StoreKind::kStreaming},  // gray, 38 MiB
+      {5472, 3648, 3, StoreKind::kStreaming},  // colour, 114 MiB
   };
   for (const FrameCase &c : cases) {
     const size_t source = c.width * c.height * c.bytes_per_pixel;

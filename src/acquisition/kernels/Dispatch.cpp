@@ -71,7 +71,7 @@ void CopyBytes(const uint8_t *src, uint8_t *dst, size_t count, StoreKind store) 
 }
 
 StoreKind ChooseStoreKind(size_t bytes_touched, size_t cache_bytes) {
-  return bytes_touched > cache_bytes ? StoreKind::kStreaming : StoreKind::kNormal;
+  return bytes_touched > cache_bytes / 2 ? StoreKind::kStreaming : StoreKind::kNormal;
 }
 
 StoreKind ChooseStoreKind(size_t bytes_touched) {

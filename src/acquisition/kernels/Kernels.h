@@ -62,8 +62,11 @@ void CopyBytes(const uint8_t *src, uint8_t *dst, size_t count, StoreKind store);
 // 8 MiB when the machine does not tell).
 size_t LastLevelCacheBytes();
 // Store kind for a conversion that reads and writes bytes_touched bytes in all:
-// non-temporal once source and destination together no longer fit the cache
-// (the destination would be evicted before the host reads it anyway).
+// non-temporal once source and destination together need more than half the
+// cache. The last-level cache is shared by a core complex and holds more than
+// the frame (the host's other images, code, the neighbours' data): a frame
+// that fills most of it is evicted before the host reads the planes anyway,
+// and ordinary stores then cost a read for ownership of every line on top.
 StoreKind ChooseStoreKind(size_t bytes_touched, size_t cache_bytes);
 StoreKind ChooseStoreKind(size_t bytes_touched);
 
