@@ -7,6 +7,7 @@
 
 #include "ImageFiles.h"
 #include "SimStatus.h"
+#include "TbSimFrameStamp.h"
 
 namespace tbsim {
 namespace {
@@ -456,6 +457,7 @@ TbStatus SimCamera::ProcessLocked(uint8_t *raw, uint8_t *out, TbFrameHead *head)
   OutputSize(p, &w, &h);
   last_processed_.out = out;
   last_processed_.size = static_cast<size_t>(w) * static_cast<size_t>(h) * BytesPerOutputPixel(p.out_format);
+  if (spec_.stamp) WriteStamp(out, last_processed_.size, static_cast<uint32_t>(index_), slot->head.uiFrameNumber);
   HeadSizeLocked(&head->iWidth, &head->iHeight);
   last_processed_.head = *head;
   return kTbOk;
