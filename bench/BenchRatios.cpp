@@ -75,5 +75,7 @@ int main(int argc, char **argv) {
   // The grab against the work it runs (SDK calls and kernel), frame by frame.
   Paired("grab/kernel", "paired/bgr/5472x3648");
   Paired("grab_gray/kernel", "paired/gray/5472x3648");
+  // Aggregate grabs of 4 handles on 4 threads over 1 handle on 1 thread (bench_threads).
+  Ratio("grab_4threads/grab_1thread", "threads_grab/real_time/threads:4", "threads_grab/real_time/threads:1");
   return 0;
 }

@@ -215,7 +215,9 @@ TbStatus SimCamera::SoftTriggerLocked() {
   if (settings.trigger_mode != kTbTriggerSoftware) return kSimErrNotSupported;
   if (!playing_) return kSimErrNotPlaying;
   triggers_.push_back(Clock::now() + std::chrono::milliseconds(faults.late_ms));
-  cv_producer_.notify_all();
+  // Frames made on demand are made by the caller who takes them: the
+  // producer is not woken for nothing on every trigger.
+  if (!faults.zero_delay) cv_producer_.notify_all();
   cv_frames_.notify_all();
   return kTbOk;
 }
