@@ -14,8 +14,9 @@ Herror FGGrabAsync(Hproc_handle proc_id, AcqInstance *fginst, double max_delay, 
   InstanceData *inst = fginst ? fginst->currInst : nullptr;
   if (!inst) return tb::kErrNoCameraHandle;
   inst->llMaxDelay = tb::acquisition::RoundMaxDelay(max_delay);
-  fginst->async_grab = 1;
+  fginst->async_grab = true;
   if (!inst->bGrabStarted) return tb::kErrNotStarted;
-  const Herror err = TB_CHECKED(2493, FGGrab(proc_id, fginst, image, num_image));
+  const Herror err =
+      tb::host::CheckedCall(tb::host::traced::kAsyncGrab, [&] { return FGGrab(proc_id, fginst, image, num_image); });
   return err > H_MSG_TRUE ? err : tb::kOk;
 }

@@ -17,9 +17,9 @@ constexpr int64_t kOnePassAboveCache = 8;
 
 Herror ExtractChannelsFromRGB24(const AcqInstance *fginst, const uint8_t *pRGBuffer, uint8_t *red, uint8_t *green,
                                 uint8_t *blue) noexcept {
-  if (fginst->width <= 0 || fginst->height <= 0) return tb::kOk;
-  const size_t width = static_cast<size_t>(fginst->width);
-  const size_t height = static_cast<size_t>(fginst->height);
+  if (fginst->open.image_width <= 0 || fginst->open.image_height <= 0) return tb::kOk;
+  const size_t width = static_cast<size_t>(fginst->open.image_width);
+  const size_t height = static_cast<size_t>(fginst->open.image_height);
   const tb::kernels::LoopOrder order = HGVGet_CPUCache(kCacheLevelForLoopOrder) > kOnePassAboveCache
                                            ? tb::kernels::LoopOrder::kOnePass
                                            : tb::kernels::LoopOrder::kThreePass;

@@ -38,11 +38,9 @@ constexpr int32_t kMaxByteImageBits = 8;
 constexpr int32_t kMaxUint2ImageBits = 16;
 constexpr uint8_t kUint2BitCount = 16;
 
-// Trace lines of the restore of host variable 64, by the path that restores it.
-constexpr int32_t kRestoreLineByteImageFailed = 2388;
-constexpr int32_t kRestoreLineUint2ImageFailed = 2401;
-constexpr int32_t kRestoreLineTooManyBits = 2408;
-constexpr int32_t kRestoreLine = 2412;
+namespace traced = tb::host::traced;
+using tb::host::CheckedCall;
+using tb::host::TracedCall;
 
 uint8_t *AlignProcessed(uint8_t *buffer) {
   const uintptr_t address = reinterpret_cast<uintptr_t>(buffer);
@@ -103,7 +101,7 @@ Herror FGGrab(Hproc_handle proc_id, AcqInstance *fginst, AcqImage *image, int32_
   if (!inst || inst->hCamera < 1) return tb::kErrNoCameraHandle;
   const TbCameraHandle camera = inst->hCamera;
 
-  PrepareTrigger(camera, fginst->async_grab != 0);
+  PrepareTrigger(camera, fginst->async_grab);
 
   TbFrameHead head{};
   uint8_t *raw = nullptr;
@@ -128,24 +126,28 @@ Herror FGGrab(Hproc_handle proc_id, AcqInstance *fginst, AcqImage *image, int32_
   // the frame's, checked once more before anything is copied from it.
   if (!FrameFits(head, ProcessedBytesPerPixel(*fginst), ProcessedCapacity(*inst, buffer, pRGBuffer)))
     return tb::kErrGrabTimeout;
-  fginst->width = head.iWidth;
-  fginst->height = head.iHeight;
+  fginst->open.image_width = head.iWidth;
+  fginst->open.image_height = head.iHeight;
   const int32_t width = head.iWidth;
   const int32_t height = head.iHeight;
 
   // Host variable 64 makes HNewImage clear the pixels it allocates; every
   // pixel is written below, so it is off while the images are made.
   int32_t save = 0;
-  Herror err;
-  // clang-format off
-  err = TB_CHECKED(2367, HAccessGlVar(proc_id,64,1,&save,(double)0,(char *)0,(Hkey)0,0));
+  Herror err = CheckedCall(traced::kReadVar64, [&] {
+    return HAccessGlVar(proc_id, kGlVarInitNewImage, kGlVarModeGet, &save, 0.0, nullptr, nullptr, 0);
+  });
   if (err > H_MSG_TRUE) return err;
-  err = TB_CHECKED(2368, HAccessGlVar(proc_id,64,0,0,(double)0,(char *)0,(Hkey)0,0));
+  err = CheckedCall(traced::kClearVar64, [&] {
+    return HAccessGlVar(proc_id, kGlVarInitNewImage, kGlVarModeSet, nullptr, 0.0, nullptr, nullptr, 0);
+  });
   if (err > H_MSG_TRUE) return err;
-  auto restore = [&](int32_t line) -> Herror {
-    return TB_CHECKED(line, HAccessGlVar(proc_id,64,0,0,(double)save,(char *)0,(Hkey)0,0));
+  auto restore = [&](const TracedCall &call) -> Herror {
+    return CheckedCall(call, [&] {
+      return HAccessGlVar(proc_id, kGlVarInitNewImage, kGlVarModeSet, nullptr, static_cast<double>(save), nullptr,
+                          nullptr, 0);
+    });
   };
-  // clang-format on
 
   int32_t count = fginst->num_channels;
   if (count == kFourChannels) {
@@ -156,7 +158,7 @@ Herror FGGrab(Hproc_handle proc_id, AcqInstance *fginst, AcqImage *image, int32_
 
   const int32_t bits = fginst->open.bits_per_channel;
   if (bits > kMaxUint2ImageBits) {
-    const Herror restored = restore(kRestoreLineTooManyBits);
+    const Herror restored = restore(traced::kRestoreVar64TooManyBits);
     return restored > H_MSG_TRUE ? restored : tb::kErrRefused;
   }
   const bool byte_image = bits <= kMaxByteImageBits;
@@ -165,11 +167,12 @@ Herror FGGrab(Hproc_handle proc_id, AcqInstance *fginst, AcqImage *image, int32_
   for (int32_t i = 0; i < count; ++i) {
     const Herror made = HNewImage(proc_id, &image[i], type, width, height);
     if (made != H_MSG_TRUE) {
-      const Herror restored = restore(byte_image ? kRestoreLineByteImageFailed : kRestoreLineUint2ImageFailed);
+      const Herror restored =
+          restore(byte_image ? traced::kRestoreVar64AfterByteImageFailed : traced::kRestoreVar64AfterUint2ImageFailed);
       return restored > H_MSG_TRUE ? restored : made;
     }
   }
-  err = restore(kRestoreLine);
+  err = restore(traced::kRestoreVar64);
   if (err > H_MSG_TRUE) return err;
 
   const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
@@ -179,15 +182,15 @@ Herror FGGrab(Hproc_handle proc_id, AcqInstance *fginst, AcqImage *image, int32_
       tb::kernels::CopyGray8Clamp254(pRGBuffer, image[0].pixel.b, pixels, tb::kernels::ChooseStoreKind(2 * pixels));
     } else {
       tb::kernels::CopyBytes(pRGBuffer, image[0].pixel.b, 2 * pixels, tb::kernels::ChooseStoreKind(4 * pixels));
-      image[0].num_bits = kUint2BitCount;
+      image[0].pixel.u.num_bits = kUint2BitCount;
     }
   } else if (count == kColourChannels) {
-    // clang-format off
-    err = TB_CHECKED(2455, ExtractChannelsFromRGB24 (fginst, pRGBuffer, image[0].pixel.b, image[1].pixel.b, image[2].pixel.b));
-    // clang-format on
+    err = CheckedCall(traced::kExtractChannels, [&] {
+      return ExtractChannelsFromRGB24(fginst, pRGBuffer, image[0].pixel.b, image[1].pixel.b, image[2].pixel.b);
+    });
     if (err > H_MSG_TRUE) return err;
   }
 
-  fginst->async_grab = 0;
+  fginst->async_grab = false;
   return tb::kOk;
 }

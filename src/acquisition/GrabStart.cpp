@@ -17,7 +17,7 @@ Herror FGGrabStartAsync(Hproc_handle proc_id, AcqInstance *fginst, double max_de
   // The first start of a board shared by several handles gives the host's
   // per-handle hook its turn.
   if (!inst->bGrabStarted && inst->board && inst->board->iRefCount > 1) {
-    const Herror err = TB_CHECKED(2057, SetInstParam(fginst));
+    const Herror err = tb::host::CheckedCall(tb::host::traced::kGrabStartHook, [&] { return SetInstParam(fginst); });
     if (err > H_MSG_TRUE) return err;
   }
 

@@ -6,31 +6,32 @@
 #include "host/HostErrors.h"
 #include "interface/Entries.h"
 
-Herror FGGrabData(Hproc_handle, AcqInstance *fginst, void *, void *, void *, void *, void *, void *) noexcept {
-  if (fginst) fginst->async_grab = 0;
+Herror FGGrabData(Hproc_handle, AcqInstance *fginst, AcqImage **, int32_t **, int32_t *, void ***, int32_t *, void ***,
+                  int32_t *, Hcpar **, int32_t *) noexcept {
+  if (fginst) fginst->async_grab = false;
   return tb::kErrNotOffered;
 }
 
-Herror FGGrabDataAsync(Hproc_handle, AcqInstance *fginst, double max_delay, void *, void *, void *, void *, void *,
-                       void *) noexcept {
+Herror FGGrabDataAsync(Hproc_handle, AcqInstance *fginst, double max_delay, AcqImage **, int32_t **, int32_t *,
+                       void ***, int32_t *, void ***, int32_t *, Hcpar **, int32_t *) noexcept {
   if (fginst) {
     if (fginst->currInst) fginst->currInst->llMaxDelay = tb::acquisition::RoundMaxDelay(max_delay);
-    fginst->async_grab = 1;
+    fginst->async_grab = true;
   }
   return tb::kErrNotOffered;
 }
 
 // The per-handle hook and set-LUT entry: nothing to set.
-Herror SetInstParam(Hproc_handle, AcqInstance *, int32_t *, int32_t *, int32_t *, int32_t) noexcept {
+Herror SetInstParam(Hproc_handle, AcqInstance *, int64_t *, int64_t *, int64_t *, int32_t) noexcept {
   return tb::kOk;
 }
 
 // An empty table.
-Herror FGGetLut(Hproc_handle, AcqInstance *, int32_t *, int32_t *, int32_t *, int32_t *num) noexcept {
+Herror FGGetLut(Hproc_handle, AcqInstance *, int64_t *, int64_t *, int64_t *, int32_t *num) noexcept {
   if (num) *num = 0;
   return tb::kOk;
 }
 
-Herror FGReserved(Hproc_handle, AcqInstance *) noexcept {
+Herror FGReserved(Hproc_handle, AcqInstance *, char *, void *, void *) noexcept {
   return tb::kErrNotOffered;
 }

@@ -9,10 +9,7 @@
 
 namespace {
 
-// Memory-check and trace lines the host's diagnostics know these calls by.
-constexpr int32_t kLineFreeFrameBuffer = 1710;
-constexpr int32_t kLineFreeBoard = 1736;
-constexpr int32_t kLineNotifyRemainingUser = 1768;
+namespace traced = tb::host::traced;
 
 Herror CloseSlot(Hproc_handle proc_id, AcqInstance *fginst, InstanceData *slot) {
   slot->bGrabStarted = 0;
@@ -29,13 +26,13 @@ Herror CloseSlot(Hproc_handle proc_id, AcqInstance *fginst, InstanceData *slot) 
   for (int32_t i = 0; i < buffer_count; ++i) {
     if (board->BoardFrameBuffer[i] == nullptr) continue;
     // A failed free keeps the slot taken: its board is still the host's to account for.
-    const Herror status = TB_HFREE(proc_id, board->BoardFrameBuffer[i], kLineFreeFrameBuffer);
+    const Herror status = tb::host::CheckedFree(proc_id, board->BoardFrameBuffer[i], traced::kFreeFrameBuffer);
     if (status > H_MSG_TRUE) return status;
     board->BoardFrameBuffer[i] = nullptr;
   }
 
   if (board->iRefCount <= 1) {
-    const Herror status = TB_HFREE(proc_id, board, kLineFreeBoard);
+    const Herror status = tb::host::CheckedFree(proc_id, board, traced::kFreeBoard);
     if (status > H_MSG_TRUE) return status;
   } else {
     --board->iRefCount;
@@ -44,7 +41,8 @@ Herror CloseSlot(Hproc_handle proc_id, AcqInstance *fginst, InstanceData *slot) 
         const InstanceData &other = g_InstanceTable[i];
         if (other.iSlotIndex == slot->iSlotIndex || other.board != board) continue;
         if (fginst->fgclass != nullptr)
-          TB_CHECKED(kLineNotifyRemainingUser, SetInstParam(fginst->fgclass->instance[i]));
+          tb::host::CheckedCall(traced::kNotifyRemainingUser,
+                                [&] { return SetInstParam(fginst->fgclass->instance[i]); });
         break;
       }
     }

@@ -30,13 +30,6 @@ using tb::device::FieldEqualsNoCase;
 using tb::device::FieldTextLength;
 using tb::sdk::g_Sdk;
 
-// Memory-check lines the host's diagnostics know these allocations by.
-constexpr int32_t kLineBoardAlloc = 1131;
-constexpr int32_t kLineFreeOldFrameBuffer = 1586;
-constexpr int32_t kLineFrameBufferAlloc = 1589;
-constexpr int32_t kLineReleaseFrameBuffer = 720;
-constexpr int32_t kLineReleaseBoard = 734;
-
 constexpr const char *kDefaultDevice = "default";
 constexpr int64_t kDefaultGrabTimeoutMs = 1000;
 constexpr int32_t kMaxPort = 3;
@@ -205,7 +198,7 @@ Herror OpenInitialisedCamera(Hproc_handle proc_id, AcqInstance *fginst, Instance
   bool board_allocated = false;
   if (slot->board == nullptr) {
     BoardData *board = nullptr;
-    const Herror status = TB_HALLOC(proc_id, sizeof(BoardData), &board, kLineBoardAlloc);
+    const Herror status = tb::host::CheckedAlloc(proc_id, sizeof(BoardData), tb::host::traced::kAllocBoard, &board);
     if (status != H_MSG_TRUE) return ReleaseOpenResources(proc_id, slot, false, status);
     std::memset(board, 0, sizeof *board);
     CopyToField(board->szDeviceName, sizeof board->szDeviceName, params.device,
@@ -216,16 +209,16 @@ Herror OpenInitialisedCamera(Hproc_handle proc_id, AcqInstance *fginst, Instance
   BoardData *board = slot->board;
 
   if (!GenericListIsStrings(fginst->generic, fginst->num_generic)) {
-    if (HDoLowError) IOPrintErrorMessage(kGenericNotString);
+    if (HDoLowError) IOPrintErrorMessage(const_cast<char *>(kGenericNotString));
     return ReleaseOpenResources(proc_id, slot, board_allocated, tb::kErrWrongType);
   }
 
   const int32_t sensor_width = capability.iMaxWidth;
   const int32_t sensor_height = capability.iMaxHeight;
   params.horizontal_resolution = sensor_width;
-  fginst->width = sensor_width;
+  fginst->delivered_width = sensor_width;
   params.vertical_resolution = sensor_height;
-  fginst->height = sensor_height;
+  fginst->delivered_height = sensor_height;
   fginst->after_generic = 0;
   if (!ApplyRegion(params, sensor_width, sensor_height))
     return ReleaseOpenResources(proc_id, slot, board_allocated, tb::kErrImagePart);
@@ -242,10 +235,11 @@ Herror OpenInitialisedCamera(Hproc_handle proc_id, AcqInstance *fginst, Instance
   const int32_t buffer_count = slot->iFrameBufferCount < kMaxFrameBuffers ? slot->iFrameBufferCount : kMaxFrameBuffers;
   for (int32_t i = 0; i < buffer_count; ++i) {
     if (board->BoardFrameBuffer[i] != nullptr) {
-      tb::host::Free(proc_id, board->BoardFrameBuffer[i], kLineFreeOldFrameBuffer);
+      tb::host::Free(proc_id, board->BoardFrameBuffer[i], tb::host::memcheck::kFreeOldFrameBuffer);
       board->BoardFrameBuffer[i] = nullptr;
     }
-    const Herror status = TB_HALLOC(proc_id, frame_buffer_size, &board->BoardFrameBuffer[i], kLineFrameBufferAlloc);
+    const Herror status = tb::host::CheckedAlloc(proc_id, frame_buffer_size, tb::host::traced::kAllocFrameBuffer,
+                                                 &board->BoardFrameBuffer[i]);
     if (status != H_MSG_TRUE) {
       board->BoardFrameBuffer[i] = nullptr;  // nothing of a failed allocation is kept
       return ReleaseOpenResources(proc_id, slot, board_allocated, status);
@@ -268,7 +262,7 @@ Herror OpenInitialisedCamera(Hproc_handle proc_id, AcqInstance *fginst, Instance
 Herror OpenCamera(Hproc_handle proc_id, AcqInstance *fginst) {
   InstanceData *slot = fginst->currInst;
 
-  fginst->async_grab = 0;
+  fginst->async_grab = false;
   slot->bGrabStarted = 0;
   slot->iFrameBufferCount = 1;
   slot->llGrabTimeout = kDefaultGrabTimeoutMs;
@@ -304,10 +298,10 @@ Herror ReleaseOpenResources(Hproc_handle proc_id, InstanceData *slot, bool board
         slot->iFrameBufferCount < kMaxFrameBuffers ? slot->iFrameBufferCount : kMaxFrameBuffers;
     for (int32_t i = 0; i < buffer_count; ++i) {
       if (board->BoardFrameBuffer[i] == nullptr) continue;
-      tb::host::Free(proc_id, board->BoardFrameBuffer[i], kLineReleaseFrameBuffer);
+      tb::host::Free(proc_id, board->BoardFrameBuffer[i], tb::host::memcheck::kReleaseFrameBuffer);
       board->BoardFrameBuffer[i] = nullptr;
     }
-    if (board_allocated) tb::host::Free(proc_id, board, kLineReleaseBoard);
+    if (board_allocated) tb::host::Free(proc_id, board, tb::host::memcheck::kReleaseBoard);
   }
   slot->board = nullptr;
   if (slot->hCamera != 0) {

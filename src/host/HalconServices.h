@@ -15,27 +15,29 @@
 #endif
 
 extern "C" {
-HALCON_API Herror HXAlloc(Hproc_handle proc_id, size_t size, void **pointer);
-HALCON_API Herror HXAllocMemCheck(Hproc_handle proc_id, size_t size, const char *file, int32_t line, int32_t level,
-                                  void **pointer);
-HALCON_API Herror HXFree(Hproc_handle proc_id, void *pointer);
-HALCON_API Herror HXFreeMemCheck(Hproc_handle proc_id, void *pointer, const char *file, int32_t line);
-HALCON_API extern int32_t HTraceMemory;
+// `pointer` is the address of the caller's pointer, which receives the block.
+HALCON_API Herror HXAlloc(Hproc_handle proc_id, size_t size, void *pointer);
+HALCON_API Herror HXAllocMemCheck(Hproc_handle proc_id, size_t size, const char *file, int64_t line, int32_t level,
+                                  void *pointer);
+HALCON_API Herror HXFree(Hproc_handle proc_id, void *memory);
+HALCON_API Herror HXFreeMemCheck(Hproc_handle proc_id, void *memory, const char *file, int64_t line);
+// One-byte switch: true selects the memory-checked allocator forms.
+HALCON_API extern bool HTraceMemory;
 HALCON_API extern int32_t HDoLowError;
-HALCON_API int32_t IOGetSpyProcCallSwitch(void);
-HALCON_API void IOSpyProcCall(const char *call_text, int32_t line, const char *file);
-HALCON_API Herror HProcessErr(const char *call_text, Herror err, int32_t line, const char *file);
-HALCON_API void IOPrintErrorMessage(const char *text);
+HALCON_API bool IOGetSpyProcCallSwitch(void);
+HALCON_API void IOSpyProcCall(const char *call_text, int64_t line, const char *file);
+HALCON_API Herror HProcessErr(const char *call_text, Herror err, int64_t line, const char *file);
+HALCON_API Herror IOPrintErrorMessage(char *text);
 HALCON_API Herror HFgGetDefaults(Hproc_handle proc_id, AcqClass *fgclass, Hcpar **values, int32_t *num_values);
 HALCON_API Herror HNewImage(Hproc_handle proc_id, AcqImage *image, int32_t pixel_type, int32_t width, int32_t height);
-HALCON_API Herror HAccessGlVar(Hproc_handle proc_id, int32_t variable, int32_t mode, void *result, double value,
-                               const char *text, Hkey key, int32_t index);
+HALCON_API Herror HAccessGlVar(Hproc_handle proc_id, int32_t variable, uint8_t mode, void *result, double value,
+                               char *text, Hkey key, int64_t index);
 HALCON_API int64_t HGVGet_CPUCache(int32_t level);
 }
 
 // Global variable read and cleared around image creation.
 constexpr int32_t kGlVarInitNewImage = 64;
-constexpr int32_t kGlVarModeGet = 1;
-constexpr int32_t kGlVarModeSet = 0;
+constexpr uint8_t kGlVarModeGet = 1;
+constexpr uint8_t kGlVarModeSet = 0;
 // Level passed to HXAllocMemCheck.
 constexpr int32_t kMemCheckLevel = -112;

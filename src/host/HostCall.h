@@ -1,27 +1,28 @@
 // The host's checked-call pattern and its allocator, in one place.
 //
-// A checked call reports its own source text and line to the host's spy when
-// the spy switch is on, makes the call, and hands a result above H_MSG_TRUE to
-// HProcessErr, whose answer wins when it is an error too. Line numbers are the
-// fixed trace lines the host's diagnostics know the module by, not __LINE__.
+// A checked call reports its text and line (an entry of TracedCalls.h) to the
+// host's spy when the spy switch is on, makes the call, and hands a result
+// above H_MSG_TRUE to HProcessErr, whose answer wins when it is an error too.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 #include "host/HalconServices.h"
+#include "host/TracedCalls.h"
 
 namespace tb::host {
 
 // Source name passed to every host service that takes one.
 constexpr const char *kSourceName = "hAcqTalbrix";
 
+// The checked call of one traced host call: `call` makes it and returns its status.
 template <typename Call>
-Herror CheckedCall(const char *call_text, int32_t line, Call &&call) {
-  if (IOGetSpyProcCallSwitch()) IOSpyProcCall(call_text, line, kSourceName);
+Herror CheckedCall(const TracedCall &traced, Call &&call) {
+  if (IOGetSpyProcCallSwitch()) IOSpyProcCall(traced.text, traced.line, kSourceName);
   const Herror result = call();
   if (result > H_MSG_TRUE) {
-    const Herror replaced = HProcessErr(call_text, result, line, kSourceName);
+    const Herror replaced = HProcessErr(traced.text, result, traced.line, kSourceName);
     return replaced > H_MSG_TRUE ? replaced : result;
   }
   return result;
@@ -29,7 +30,7 @@ Herror CheckedCall(const char *call_text, int32_t line, Call &&call) {
 
 // Allocation and release through the host: the memory-checked forms with the
 // given line when the host traces memory, the plain forms otherwise. These are
-// not checked calls; wrap them in TB_CHECKED where the result matters.
+// not checked calls; CheckedAlloc and CheckedFree below are.
 Herror Alloc(Hproc_handle proc_id, size_t size, int32_t line, void **pointer);
 Herror Free(Hproc_handle proc_id, void *pointer, int32_t line);
 
@@ -41,18 +42,15 @@ Herror AllocAs(Hproc_handle proc_id, size_t size, int32_t line, T **pointer) {
   return result;
 }
 
+// Checked host allocation and release: the traced call's line is also the
+// allocation's memory-check line.
+template <typename T>
+Herror CheckedAlloc(Hproc_handle proc_id, size_t size, const TracedCall &traced, T **pointer) {
+  return CheckedCall(traced, [&] { return AllocAs(proc_id, size, traced.line, pointer); });
+}
+
+inline Herror CheckedFree(Hproc_handle proc_id, void *pointer, const TracedCall &traced) {
+  return CheckedCall(traced, [&] { return Free(proc_id, pointer, traced.line); });
+}
+
 }  // namespace tb::host
-
-// Checked call of an expression; its source text, as written, is the trace text.
-#define TB_CHECKED(line, ...) ::tb::host::CheckedCall(#__VA_ARGS__, (line), [&]() -> Herror { return (__VA_ARGS__); })
-
-// Checked host allocation and release; the trace text names the host's
-// allocation macros as HALCON code writes them.
-#define TB_HALLOC(proc, size, pointer, line)                                       \
-  ::tb::host::CheckedCall("HAlloc(" #proc "," #size "," #pointer ")", (line), [&]() -> Herror { \
-    return ::tb::host::AllocAs((proc), (size), (line), (pointer));                  \
-  })
-#define TB_HFREE(proc, pointer, line)                                              \
-  ::tb::host::CheckedCall("HFree(" #proc "," #pointer ")", (line), [&]() -> Herror { \
-    return ::tb::host::Free((proc), (pointer), (line));                            \
-  })

@@ -13,7 +13,7 @@ __declspec(dllexport)
 #else
 __attribute__((visibility("default")))
 #endif
-Herror FGInit(Hproc_handle proc_id, AcqClass *fgclass);
+    Herror FGInit(Hproc_handle proc_id, AcqClass *fgclass);
 }
 
 AcqInstance **FGOpenRequest(Hproc_handle proc_id, AcqInstance *fginst) noexcept;
@@ -23,19 +23,27 @@ Herror FGGrab(Hproc_handle proc_id, AcqInstance *fginst, AcqImage *image, int32_
 Herror FGGrabStartAsync(Hproc_handle proc_id, AcqInstance *fginst, double max_delay) noexcept;
 Herror FGGrabAsync(Hproc_handle proc_id, AcqInstance *fginst, double max_delay, AcqImage *image,
                    int32_t *num_image) noexcept;
-Herror FGGrabData(Hproc_handle proc_id, AcqInstance *fginst, void *, void *, void *, void *, void *, void *) noexcept;
-Herror FGGrabDataAsync(Hproc_handle proc_id, AcqInstance *fginst, double max_delay, void *, void *, void *, void *,
-                       void *, void *) noexcept;
-Herror FGInfo(Hproc_handle proc_id, int32_t query, const char **info, Hcpar **values, int32_t *num_values) noexcept;
-Herror FGSetParam(Hproc_handle proc_id, AcqInstance *fginst, const char *param, Hcpar *value) noexcept;
-Herror FGGetParam(Hproc_handle proc_id, AcqInstance *fginst, const char *param, Hcpar *values,
-                  int32_t *num_values) noexcept;
+// The data grabs take the host's full result lists and use none of them.
+Herror FGGrabData(Hproc_handle proc_id, AcqInstance *fginst, AcqImage **image, int32_t **num_channel,
+                  int32_t *num_image, void ***region, int32_t *num_region, void ***contour, int32_t *num_contour,
+                  Hcpar **data, int32_t *num_data) noexcept;
+Herror FGGrabDataAsync(Hproc_handle proc_id, AcqInstance *fginst, double max_delay, AcqImage **image,
+                       int32_t **num_channel, int32_t *num_image, void ***region, int32_t *num_region, void ***contour,
+                       int32_t *num_contour, Hcpar **data, int32_t *num_data) noexcept;
+// The text answered in *info is the module's own constant or slot-owned text,
+// borrowed by the host until the next information query; the host never writes it.
+Herror FGInfo(Hproc_handle proc_id, int32_t query, char **info, Hcpar **values, int32_t *num_values) noexcept;
+// `num` is the number of values the host passes in `value`; the entry reads one.
+Herror FGSetParam(Hproc_handle proc_id, AcqInstance *fginst, char *param, Hcpar *value, int32_t num) noexcept;
+Herror FGGetParam(Hproc_handle proc_id, AcqInstance *fginst, char *param, Hcpar *values, int32_t *num_values) noexcept;
 // Empty hook: changes nothing and returns 2. It is also the set-LUT entry.
-Herror SetInstParam(Hproc_handle proc_id, AcqInstance *fginst, int32_t *red, int32_t *green, int32_t *blue,
+Herror SetInstParam(Hproc_handle proc_id, AcqInstance *fginst, int64_t *red, int64_t *green, int64_t *blue,
                     int32_t num) noexcept;
 inline Herror SetInstParam(AcqInstance *fginst) noexcept {
   return SetInstParam(nullptr, fginst, nullptr, nullptr, nullptr, 0);
 }
-Herror FGGetLut(Hproc_handle proc_id, AcqInstance *fginst, int32_t *red, int32_t *green, int32_t *blue,
+Herror FGGetLut(Hproc_handle proc_id, AcqInstance *fginst, int64_t *red, int64_t *green, int64_t *blue,
                 int32_t *num) noexcept;
-Herror FGReserved(Hproc_handle proc_id, AcqInstance *fginst) noexcept;
+// Both reserved entries are this one function, cast to each slot's type; the
+// arguments after the instance are ignored.
+Herror FGReserved(Hproc_handle proc_id, AcqInstance *fginst, char *type, void *function, void *context) noexcept;

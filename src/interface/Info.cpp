@@ -105,7 +105,7 @@ const InfoAnswer *FindAnswer(uint32_t code) {
 // A value array of `count` records from the host allocator (traced checked call).
 Herror AllocateValues(Hproc_handle proc_id, int32_t count, int32_t line, Hcpar **values) {
   const size_t size = static_cast<size_t>(count) * sizeof(Hcpar);
-  return TB_HALLOC(proc_id, size, values, line);
+  return tb::host::CheckedAlloc(proc_id, size, tb::host::traced::AllocInfoValues(line), values);
 }
 
 Herror AnswerList(Hproc_handle proc_id, const InfoAnswer &answer, Hcpar **values, int32_t *numValues) {
@@ -124,9 +124,8 @@ Herror AnswerList(Hproc_handle proc_id, const InfoAnswer &answer, Hcpar **values
 }
 
 Herror AnswerDefaults(Hproc_handle proc_id, Hcpar **values, int32_t *numValues) {
-  // clang-format off
-  return TB_CHECKED(2740, HFgGetDefaults(proc_id,fgClass,values,numValues));
-  // clang-format on
+  return tb::host::CheckedCall(tb::host::traced::kGetDefaults,
+                               [&] { return HFgGetDefaults(proc_id, fgClass, values, numValues); });
 }
 
 // The connected cameras: the count message and one display name per camera,
@@ -185,11 +184,17 @@ Herror Info(Hproc_handle proc_id, int32_t query, const char **info, Hcpar **valu
 
 }  // namespace
 
-Herror FGInfo(Hproc_handle proc_id, int32_t query, const char **info, Hcpar **values, int32_t *num_values) noexcept {
+Herror FGInfo(Hproc_handle proc_id, int32_t query, char **info, Hcpar **values, int32_t *num_values) noexcept {
   if (info == nullptr || values == nullptr || num_values == nullptr) return tb::kErrUnknownParam;  // nowhere to answer
+  // The host's text pointer is not const; the texts answered are the module's
+  // and the host only reads them.
+  const char *text = *info;
+  Herror status;
   try {
-    return Info(proc_id, query, info, values, num_values);
+    status = Info(proc_id, query, &text, values, num_values);
   } catch (...) {  // a display name that could not be formed
-    return tb::kErrOutOfMemory;
+    status = tb::kErrOutOfMemory;
   }
+  *info = const_cast<char *>(text);
+  return status;
 }

@@ -12,9 +12,11 @@ int32_t giOpenCount = 0;
 
 namespace {
 
-// What registration tells the host about the interface.
-constexpr int32_t kRegistrationValueA = 5;
-constexpr uint8_t kRegistrationFlag = 1;
+// What registration tells the host about the interface. Value A is the host's
+// interface-version field: it names the record layout the module was built
+// for, and a current HALCON refuses or misreads a record claiming an older one.
+constexpr int32_t kRegistrationValueA = kHalconInterfaceVersion;
+constexpr bool kRegistrationFlag = true;
 constexpr int32_t kRegistrationValueB = 0;
 
 // Defaults of the open parameters.
@@ -28,7 +30,7 @@ constexpr int32_t kDefaultField = 4;
 constexpr int32_t kDefaultBitsPerChannel = 8;
 constexpr const char *kDefaultColorSpace = "Gray";
 constexpr float kDefaultGain = 1.0f;
-constexpr uint8_t kDefaultExternalTrigger = 0;
+constexpr bool kDefaultExternalTrigger = false;
 constexpr const char *kDefaultCameraType = "auto";
 constexpr const char *kDefaultDevice = "0";
 constexpr int32_t kDefaultPort = 0;
@@ -64,7 +66,7 @@ void WriteEntries(AcqClass *fgclass) {
   fgclass->SetLut = SetInstParam;
   fgclass->GetLut = FGGetLut;
   fgclass->Reserved1 = FGReserved;
-  fgclass->Reserved2 = FGReserved;
+  fgclass->Reserved2 = reinterpret_cast<FgGetCallbackFn>(FGReserved);
 }
 
 void WriteDefaults(AcqOpenParams &defaults) {

@@ -312,7 +312,7 @@ Herror GetParam(AcqInstance *fginst, const char *name, Hcpar *values, int32_t *n
 }  // namespace
 }  // namespace tb::params
 
-Herror FGGetParam(Hproc_handle /*proc_id*/, AcqInstance *fginst, const char *param, Hcpar *values,
+Herror FGGetParam(Hproc_handle /*proc_id*/, AcqInstance *fginst, char *param, Hcpar *values,
                   int32_t *num_values) noexcept {
   try {
     return tb::params::GetParam(fginst, param, values, num_values);

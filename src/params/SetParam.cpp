@@ -486,9 +486,11 @@ const SetRow *FindSetRow(const char *name) {
   return nullptr;
 }
 
-Herror SetParam(AcqInstance *fginst, const char *name, const Hcpar *value) {
+Herror SetParam(AcqInstance *fginst, const char *name, const Hcpar *value, int32_t num) {
   const SetRow *row = FindSetRow(name);
   if (row == nullptr) return kErrUnknownParam;
+  // The host passes the number of values it gives; with none there is nothing to read.
+  if (num < 1) return kErrValueNotSupported;
   // A missing value reads as one without a type: the rows that read a value refuse it.
   static const Hcpar kNoValue{};
   if (value == nullptr) value = &kNoValue;
@@ -503,9 +505,9 @@ Herror SetParam(AcqInstance *fginst, const char *name, const Hcpar *value) {
 }  // namespace
 }  // namespace tb::params
 
-Herror FGSetParam(Hproc_handle /*proc_id*/, AcqInstance *fginst, const char *param, Hcpar *value) noexcept {
+Herror FGSetParam(Hproc_handle /*proc_id*/, AcqInstance *fginst, char *param, Hcpar *value, int32_t num) noexcept {
   try {
-    return tb::params::SetParam(fginst, param, value);
+    return tb::params::SetParam(fginst, param, value, num);
   } catch (...) {
     return tb::kErrOutOfMemory;  // nothing here allocates; no exception leaves the module regardless
   }

@@ -143,10 +143,12 @@ void GrabOnce(halcon::Module &module, AcqInstance &inst) {
   AcqClass &cls = module.Class();
   Hcpar value{};
   value.type = LONG_PAR;
+  char trigger_mode[] = "trigger_mode";
+  char grab_timeout[] = "grab_timeout";
   value.par.l = kSoftwareTrigger;
-  cls.SetParam(module.Proc(), &inst, "trigger_mode", &value);
+  cls.SetParam(module.Proc(), &inst, trigger_mode, &value, 1);
   value.par.l = kShortTimeoutMs;
-  cls.SetParam(module.Proc(), &inst, "grab_timeout", &value);
+  cls.SetParam(module.Proc(), &inst, grab_timeout, &value, 1);
 
   AcqImage images[kGrabImages] = {};
   int32_t count = 0;
@@ -222,8 +224,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       }
       Hcpar nothing{};
       nothing.type = LONG_PAR;
-      tbfuzz::CheckStatus(cls.SetParam(module.Proc(), &inst, "show_camera_settings", &nothing), {tb::kOk},
-                          "settings window");
+      char show_settings[] = "show_camera_settings";
+      tbfuzz::CheckStatus(cls.SetParam(module.Proc(), &inst, show_settings, &nothing, 1), {tb::kOk}, "settings window");
       GrabOnce(module, inst);
       tbfuzz::CheckStatus(cls.Close(module.Proc(), &inst), {tb::kOk}, "close");
     } else if (halcon::LiveAllocationCount() != 0) {

@@ -14,8 +14,8 @@ namespace {
 
 AcqInstance WithSize(int32_t width, int32_t height) {
   AcqInstance fginst{};
-  fginst.width = width;
-  fginst.height = height;
+  fginst.open.image_width = width;
+  fginst.open.image_height = height;
   return fginst;
 }
 

@@ -285,8 +285,8 @@ TEST_F(GrabTest, ZeroSizeFramesDeliverZeroSizeImages) {
       EXPECT_EQ(image.height, 0);
       EXPECT_TRUE(image.bytes.empty());
     }
-    EXPECT_EQ(handle->Instance().width, 0);
-    EXPECT_EQ(handle->Instance().height, 0);
+    EXPECT_EQ(handle->Instance().open.image_width, 0);
+    EXPECT_EQ(handle->Instance().open.image_height, 0);
     EXPECT_EQ(halcon::GlobalVar64(), 1);
     ASSERT_EQ(TbSimSetFault(SimIndex(), "empty_frames", 0), 0);
     ASSERT_EQ(handle->Grab(&images), tb::kOk);
@@ -381,8 +381,8 @@ TEST_F(GrabTest, Gray8BitFrameIsCopiedWith255As254) {
   std::vector<uint8_t> want = frame.bytes;
   std::replace(want.begin(), want.end(), uint8_t{255}, uint8_t{254});
   EXPECT_EQ(image.bytes, want);
-  EXPECT_EQ(handle->Instance().width, image.width);
-  EXPECT_EQ(handle->Instance().height, image.height);
+  EXPECT_EQ(handle->Instance().open.image_width, image.width);
+  EXPECT_EQ(handle->Instance().open.image_height, image.height);
 }
 
 TEST_F(GrabTest, GrayAbove8BitsDeliversReal16BitValues) {
@@ -508,8 +508,8 @@ TEST_F(GrabTest, ImagesHaveTheFrameSizeWhateverTheOpenRegion) {
   ASSERT_EQ(images.size(), 1u);
   EXPECT_EQ(images[0].width, frame.head.iWidth);
   EXPECT_EQ(images[0].height, frame.head.iHeight);
-  EXPECT_EQ(handle->Instance().width, frame.head.iWidth);
-  EXPECT_EQ(handle->Instance().height, frame.head.iHeight);
+  EXPECT_EQ(handle->Instance().open.image_width, frame.head.iWidth);
+  EXPECT_EQ(handle->Instance().open.image_height, frame.head.iHeight);
 }
 
 TEST_F(GrabTest, GrabsLeaveNoHostAllocationBehind) {
@@ -746,7 +746,7 @@ TEST_F(GrabTest, LookUpTablesAndReservedEntries) {
   int32_t num = 17;
   EXPECT_EQ(handle->GetLut(&num), 2);
   EXPECT_EQ(num, 0);
-  std::vector<int32_t> table(256, 9);
+  std::vector<int64_t> table(256, 9);
   EXPECT_EQ(handle->SetLut(table.data(), table.data(), table.data(), 256), 2);
   EXPECT_EQ(handle->SetLut(nullptr, nullptr, nullptr, -3), 2);
   EXPECT_EQ(handle->Reserved1(), tb::kErrNotOffered);

@@ -82,9 +82,26 @@ TEST(HostDriverLoadTest, ReportsFilesThatAreNoModule) {
   (void)self;
 }
 
-TEST_F(HostDriverTest, RegistersWithAZeroedClassRecord) {
+// The driver hands FGInit a record as HALCON makes one: the host's own fields
+// filled (name, library handle, flags, default generic list, reserved words,
+// padding), the fields a module fills cleared.
+TEST_F(HostDriverTest, RegistersWithAHostMadeClassRecord) {
   Register();
-  EXPECT_TRUE(fake_->class_was_zero);
+  const AcqClass &seen = fake_->class_at_init;
+  EXPECT_STREQ(seen.name, halcon::kHostInterfaceName);
+  EXPECT_EQ(seen.library_handle, module_->Library());
+  EXPECT_EQ(seen.interface_flags, halcon::kHostInterfaceFlags);
+  ASSERT_NE(seen.default_generic, nullptr);
+  EXPECT_EQ(seen.num_default_generic, 1);
+  for (size_t i = 0; i < kClassReservedWords; ++i) EXPECT_NE(seen.reserved[i], nullptr) << i;
+  EXPECT_EQ(seen.reg_value_a, 0);
+  EXPECT_FALSE(seen.reg_flag);
+  EXPECT_EQ(seen.num_instances, 0);
+  for (AcqInstance *cell : seen.instance) ASSERT_EQ(cell, nullptr);
+  EXPECT_EQ(seen.OpenRequest, nullptr);
+  EXPECT_EQ(seen.Reserved2, nullptr);
+  EXPECT_EQ(seen.defaults.image_width, 0);
+  EXPECT_EQ(std::memcmp(&seen, &module_->ClassAsMade(), sizeof seen), 0);
   EXPECT_NE(fake_->init_proc, nullptr);
   EXPECT_EQ(fake_->init_proc, module_->Proc());
   EXPECT_EQ(module_->Class().num_instances, 256);

@@ -76,9 +76,9 @@ Herror GrabStart(Hproc_handle, AcqInstance *, double delay) {
   return H_MSG_TRUE;
 }
 
-Herror Info(Hproc_handle proc, int32_t query, const char **info, Hcpar **values, int32_t *num_values) {
+Herror Info(Hproc_handle proc, int32_t query, char **info, Hcpar **values, int32_t *num_values) {
   g_State.info_query = query;
-  *info = kInfoText;
+  *info = const_cast<char *>(kInfoText);
   *values = nullptr;
   *num_values = 0;
   if (g_State.info_num_values > 0) {
@@ -102,7 +102,7 @@ Herror Info(Hproc_handle proc, int32_t query, const char **info, Hcpar **values,
   return H_MSG_TRUE;
 }
 
-Herror SetParam(Hproc_handle, AcqInstance *inst, const char *name, Hcpar *value) {
+Herror SetParam(Hproc_handle, AcqInstance *inst, char *name, Hcpar *value, int32_t) {
   std::strncpy(g_State.last_param_name, name, kFakeTextSize - 1);
   g_State.last_param_value = *value;
   if (value->type == STRING_PAR) std::strncpy(g_State.last_param_text, value->par.s, kFakeTextSize - 1);
@@ -112,7 +112,7 @@ Herror SetParam(Hproc_handle, AcqInstance *inst, const char *name, Hcpar *value)
   return H_MSG_TRUE;
 }
 
-Herror GetParam(Hproc_handle, AcqInstance *, const char *, Hcpar *values, int32_t *num_values) {
+Herror GetParam(Hproc_handle, AcqInstance *, char *, Hcpar *values, int32_t *num_values) {
   const unsigned char *bytes = reinterpret_cast<const unsigned char *>(values);
   bool zero = *num_values == 0;
   for (size_t i = 0; i < 8 * sizeof(Hcpar); ++i) zero = zero && bytes[i] == 0;
@@ -126,7 +126,7 @@ Herror GetParam(Hproc_handle, AcqInstance *, const char *, Hcpar *values, int32_
   return H_MSG_TRUE;
 }
 
-Herror Reserved(Hproc_handle, AcqInstance *) {
+Herror Reserved(Hproc_handle, AcqInstance *, char *, void *, void *) {
   return H_MSG_TRUE;
 }
 
@@ -137,10 +137,7 @@ FAKE_EXPORT FakeModuleState *FakeModuleStateGet(void) {
 }
 
 FAKE_EXPORT Herror FGInit(Hproc_handle proc, AcqClass *fgclass) {
-  const unsigned char *bytes = reinterpret_cast<const unsigned char *>(fgclass);
-  bool zero = true;
-  for (size_t i = 0; i < sizeof(AcqClass); ++i) zero = zero && bytes[i] == 0;
-  g_State.class_was_zero = zero;
+  std::memcpy(static_cast<void *>(&g_State.class_at_init), fgclass, sizeof(AcqClass));
   g_State.init_proc = proc;
   if (g_State.init_status != 0 && g_State.init_status != H_MSG_TRUE) return g_State.init_status;
   g_Class = fgclass;
@@ -155,7 +152,7 @@ FAKE_EXPORT Herror FGInit(Hproc_handle proc, AcqClass *fgclass) {
   fgclass->SetParam = SetParam;
   fgclass->GetParam = GetParam;
   fgclass->Reserved1 = g_State.leave_reserved1_empty ? nullptr : Reserved;
-  fgclass->Reserved2 = Reserved;
+  fgclass->Reserved2 = reinterpret_cast<FgGetCallbackFn>(Reserved);
   AcqOpenParams &d = fgclass->defaults;
   d.horizontal_resolution = 1;
   d.vertical_resolution = 2;

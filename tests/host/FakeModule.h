@@ -25,7 +25,7 @@ struct FakeModuleState {
   int32_t info_num_values;  // values the information entry allocates (0: none)
   int32_t get_num_values;   // count the get-parameter entry answers
   // ------------------------------------------------ what the module saw
-  bool class_was_zero;  // the class record was all zero at FGInit
+  AcqClass class_at_init;  // the class record as FGInit found it
   Hproc_handle init_proc;
   AcqInstance *requested;     // record passed to the open request
   AcqInstance *opened;        // record passed to open

@@ -38,14 +38,14 @@ TEST_F(HostImageTest, FillsTheRecordForEachPixelType) {
     AcqImage image{};
     ASSERT_EQ(HNewImage(nullptr, &image, c.kind, 33, 7), H_MSG_TRUE);
     EXPECT_EQ(image.kind, c.kind);
-    EXPECT_EQ(image.num_bits, c.bits);
+    EXPECT_EQ(image.pixel.u.num_bits, c.bits);
     EXPECT_EQ(image.width, 33);
     EXPECT_EQ(image.height, 7);
-    ASSERT_NE(image.pixel.p, nullptr);
+    ASSERT_NE(image.pixel.b, nullptr);
     EXPECT_TRUE(AllBytes(image, 33 * 7 * c.bytes_per_pixel, 0));
     EXPECT_EQ(halcon::LiveImageCount(), base_images_ + 1);
     halcon::ReleaseImage(&image);
-    EXPECT_EQ(image.pixel.p, nullptr);
+    EXPECT_EQ(image.pixel.b, nullptr);
     EXPECT_EQ(halcon::LiveImageCount(), base_images_);
   }
   EXPECT_EQ(halcon::ImagesCreated(), 2u);
@@ -59,13 +59,13 @@ TEST_F(HostImageTest, ClearsPooledPixelsOnlyWhileVariable64IsSet) {
   AcqImage first{};
   ASSERT_EQ(HNewImage(nullptr, &first, BYTE_IMAGE, kWidth, kHeight), H_MSG_TRUE);
   std::memset(first.pixel.b, 0xAB, kBytes);
-  void *const block = first.pixel.p;
+  void *const block = first.pixel.b;
   halcon::ReleaseImage(&first);
 
   // Variable 64 set: a block from the pool comes back cleared.
   AcqImage cleared{};
   ASSERT_EQ(HNewImage(nullptr, &cleared, BYTE_IMAGE, kWidth, kHeight), H_MSG_TRUE);
-  EXPECT_EQ(cleared.pixel.p, block);  // same size: reused from the pool
+  EXPECT_EQ(cleared.pixel.b, block);  // same size: reused from the pool
   EXPECT_TRUE(AllBytes(cleared, kBytes, 0));
   EXPECT_FALSE(halcon::ImageCreatedWhileVar64Zero());
   std::memset(cleared.pixel.b, 0xCD, kBytes);
@@ -75,7 +75,7 @@ TEST_F(HostImageTest, ClearsPooledPixelsOnlyWhileVariable64IsSet) {
   halcon::SetGlobalVar64(0);
   AcqImage stale{};
   ASSERT_EQ(HNewImage(nullptr, &stale, BYTE_IMAGE, kWidth, kHeight), H_MSG_TRUE);
-  EXPECT_EQ(stale.pixel.p, block);
+  EXPECT_EQ(stale.pixel.b, block);
   EXPECT_TRUE(AllBytes(stale, kBytes, 0xCD));
   EXPECT_TRUE(halcon::ImageCreatedWhileVar64Zero());
   halcon::ReleaseImage(&stale);
@@ -88,11 +88,11 @@ TEST_F(HostImageTest, ClearsPooledPixelsOnlyWhileVariable64IsSet) {
 TEST_F(HostImageTest, PoolKeepsSizesApart) {
   AcqImage small{};
   ASSERT_EQ(HNewImage(nullptr, &small, BYTE_IMAGE, 100, 100), H_MSG_TRUE);
-  void *const small_block = small.pixel.p;
+  void *const small_block = small.pixel.b;
   halcon::ReleaseImage(&small);
   AcqImage large{};
   ASSERT_EQ(HNewImage(nullptr, &large, BYTE_IMAGE, 200, 100), H_MSG_TRUE);
-  EXPECT_NE(large.pixel.p, small_block);
+  EXPECT_NE(large.pixel.b, small_block);
   std::memset(large.pixel.b, 1, 200 * 100);  // the whole block is writable
   halcon::ReleaseImage(&large);
 }
@@ -113,7 +113,7 @@ TEST_F(HostImageTest, RefusesImpossibleRequestsWithoutCrashing) {
     SCOPED_TRACE(c.what);
     AcqImage image{};
     EXPECT_NE(HNewImage(nullptr, &image, c.kind, c.width, c.height), H_MSG_TRUE);
-    EXPECT_EQ(image.pixel.p, nullptr);
+    EXPECT_EQ(image.pixel.b, nullptr);
   }
   EXPECT_NE(HNewImage(nullptr, nullptr, BYTE_IMAGE, 1, 1), H_MSG_TRUE);
   EXPECT_EQ(halcon::ImagesCreated(), 0u);
@@ -123,7 +123,7 @@ TEST_F(HostImageTest, RefusesImpossibleRequestsWithoutCrashing) {
 TEST_F(HostImageTest, EmptyImageGetsAValidPointer) {
   AcqImage image{};
   ASSERT_EQ(HNewImage(nullptr, &image, BYTE_IMAGE, 0, 0), H_MSG_TRUE);
-  EXPECT_NE(image.pixel.p, nullptr);
+  EXPECT_NE(image.pixel.b, nullptr);
   halcon::ReleaseImage(&image);
 }
 
@@ -132,7 +132,7 @@ TEST_F(HostImageTest, FailsTheNthImage) {
   AcqImage images[3] = {};
   EXPECT_EQ(HNewImage(nullptr, &images[0], BYTE_IMAGE, 4, 4), H_MSG_TRUE);
   EXPECT_EQ(HNewImage(nullptr, &images[1], BYTE_IMAGE, 4, 4), 6001);
-  EXPECT_EQ(images[1].pixel.p, nullptr);
+  EXPECT_EQ(images[1].pixel.b, nullptr);
   EXPECT_EQ(HNewImage(nullptr, &images[2], BYTE_IMAGE, 4, 4), H_MSG_TRUE);
   EXPECT_EQ(halcon::ImagesCreated(), 2u);
   for (AcqImage &image : images) halcon::ReleaseImage(&image);
@@ -142,7 +142,7 @@ TEST_F(HostImageTest, FailsTheNthImage) {
 TEST_F(HostImageTest, ReleasingAnUnknownRecordIsHarmless) {
   int not_pixels = 0;
   AcqImage image{};
-  image.pixel.p = &not_pixels;
+  image.pixel.b = reinterpret_cast<uint8_t *>(&not_pixels);
   halcon::ReleaseImage(&image);
   halcon::ReleaseImage(nullptr);
   EXPECT_EQ(halcon::LiveImageCount(), base_images_);

@@ -141,7 +141,8 @@ TEST_F(HostServicesTest, ProcessErrLogsAndAnswersTheGivenErrorUnlessTold) {
 }
 
 TEST_F(HostServicesTest, PrintedErrorMessagesAreCaptured) {
-  IOPrintErrorMessage("first");
+  char first[] = "first";
+  EXPECT_EQ(IOPrintErrorMessage(first), H_MSG_TRUE);
   IOPrintErrorMessage(nullptr);
   EXPECT_EQ(halcon::PrintedErrorMessages(), (std::vector<std::string>{"first", ""}));
 }

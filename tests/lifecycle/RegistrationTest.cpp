@@ -17,16 +17,25 @@ using tbtest::RegistrySpec;
 
 constexpr unsigned char kPattern = 0xA5;
 
-// The class record as a host hands it over: its own fields after ours.
+// The class record as a host hands it over: 6520 bytes, every one of them
+// holding the host's pattern.
+constexpr size_t kClassRecordBytes = 6520;
 struct HostClassRecord {
-  AcqClass record;
-  unsigned char host_tail[64];
+  alignas(8) unsigned char bytes[kClassRecordBytes];
+  AcqClass *record() { return reinterpret_cast<AcqClass *>(bytes); }
 };
 
 std::unique_ptr<HostClassRecord> PatternRecord() {
   auto record = std::make_unique<HostClassRecord>();
-  std::memset(static_cast<void *>(record.get()), kPattern, sizeof *record);
+  std::memset(record->bytes, kPattern, sizeof record->bytes);
   return record;
+}
+
+template <typename T>
+T At(const HostClassRecord &record, size_t offset) {
+  T value;
+  std::memcpy(&value, record.bytes + offset, sizeof value);
+  return value;
 }
 
 class LifecycleRegistration : public ::testing::Test {
@@ -48,11 +57,11 @@ TEST_F(LifecycleRegistration, RefusedWhileNotReadyWritesNothing) {
     LoadedModule loaded = LoadUnder(spec);
     ASSERT_TRUE(loaded.module);
     auto record = PatternRecord();
-    EXPECT_EQ(lifecycle::CallFGInit(*loaded.module, &record->record), 5);
-    const auto *bytes = reinterpret_cast<const unsigned char *>(record.get());
-    for (size_t i = 0; i < sizeof *record; ++i) ASSERT_EQ(bytes[i], kPattern) << "byte " << i << " was written";
+    EXPECT_EQ(lifecycle::CallFGInit(*loaded.module, record->record()), 5);
+    for (size_t i = 0; i < kClassRecordBytes; ++i)
+      ASSERT_EQ(record->bytes[i], kPattern) << "byte " << i << " was written";
     // Still refused at a second attempt: the start is not retried.
-    EXPECT_EQ(lifecycle::CallFGInit(*loaded.module, &record->record), 5);
+    EXPECT_EQ(lifecycle::CallFGInit(*loaded.module, record->record()), 5);
   }
 }
 
@@ -61,67 +70,67 @@ TEST_F(LifecycleRegistration, NullRecordIsRefused) {
   ASSERT_TRUE(loaded.module);
   EXPECT_EQ(lifecycle::CallFGInit(*loaded.module, nullptr), 5);
   auto record = PatternRecord();
-  EXPECT_EQ(lifecycle::CallFGInit(*loaded.module, &record->record), 2);
+  EXPECT_EQ(lifecycle::CallFGInit(*loaded.module, record->record()), 2);
 }
 
-// Ranges of the record that registration writes: [offset, offset + size).
-std::vector<std::pair<size_t, size_t>> WrittenRanges() {
-  const size_t d = offsetof(AcqClass, defaults);
-  return {
-      {offsetof(AcqClass, reg_value_a), 4},
-      {offsetof(AcqClass, reg_flag), 1},
-      {offsetof(AcqClass, reg_value_b), 4},
-      {offsetof(AcqClass, num_instances), 4},
-      {offsetof(AcqClass, OpenRequest), offsetof(AcqClass, defaults) - offsetof(AcqClass, OpenRequest)},
-      {d + offsetof(AcqOpenParams, horizontal_resolution), 8 * 4},  // eight integers up to bits per channel
-      {d + offsetof(AcqOpenParams, color_space), sizeof "Gray"},
-      {d + offsetof(AcqOpenParams, gain), 4},
-      {d + offsetof(AcqOpenParams, external_trigger), 1},
-      {d + offsetof(AcqOpenParams, camera_type), sizeof "auto"},
-      {d + offsetof(AcqOpenParams, device), sizeof "0"},
-      {d + offsetof(AcqOpenParams, port), 4},
-      {d + offsetof(AcqOpenParams, line_in), 4},
-  };
-}
+// Ranges of the record that registration writes, [offset, offset + size), at
+// the host's offsets: the registration values, the entry table and the
+// defaults block's fields (texts up to their terminator).
+constexpr size_t kDefaults = 3224;
+const std::vector<std::pair<size_t, size_t>> kWrittenRanges = {
+    {1032, 4},                          // registration value A (interface version)
+    {1040, 1},                          // registration flag (available)
+    {1044, 4},                          // registration value B (current instances)
+    {1048, 4},                          // number of instance slots
+    {3104, 15 * 8},                     // open request .. reserved entry 2
+    {kDefaults + 0, 8 * 4},             // resolutions, image size, start, field, bits
+    {kDefaults + 32, sizeof "Gray"},    // color space
+    {kDefaults + 1056, 4},              // gain
+    {kDefaults + 1060, 1},              // external trigger
+    {kDefaults + 1061, sizeof "auto"},  // camera type
+    {kDefaults + 2085, sizeof "0"},     // device
+    {kDefaults + 3112, 4},              // port
+    {kDefaults + 3116, 4},              // line in
+};
 
 TEST_F(LifecycleRegistration, FillsEveryFieldOfTheClassRecord) {
   LoadedModule loaded = LoadUnder(RegistrySpec{});
   ASSERT_TRUE(loaded.module);
   auto host = PatternRecord();
-  ASSERT_EQ(lifecycle::CallFGInit(*loaded.module, &host->record), 2);
-  const AcqClass &c = host->record;
+  ASSERT_EQ(lifecycle::CallFGInit(*loaded.module, host->record()), 2);
+  const HostClassRecord &r = *host;
 
-  EXPECT_EQ(c.reg_value_a, 5);
-  EXPECT_EQ(c.reg_flag, 1);
-  EXPECT_EQ(c.reg_value_b, 0);
-  EXPECT_EQ(c.num_instances, 256);
+  EXPECT_EQ(At<int32_t>(r, 1032), 1300) << "the interface version of the record layout";
+  EXPECT_EQ(At<uint8_t>(r, 1040), 1);
+  EXPECT_EQ(At<int32_t>(r, 1044), 0);
+  EXPECT_EQ(At<int32_t>(r, 1048), 256);
+  for (size_t entry = 3104; entry <= 3216; entry += 8) EXPECT_NE(At<void *>(r, entry), nullptr) << entry;
 
-  const AcqOpenParams &d = c.defaults;
-  EXPECT_EQ(d.horizontal_resolution, 1);
-  EXPECT_EQ(d.vertical_resolution, 1);
-  EXPECT_EQ(d.image_width, 0);
-  EXPECT_EQ(d.image_height, 0);
-  EXPECT_EQ(d.start_row, 0);
-  EXPECT_EQ(d.start_col, 0);
-  EXPECT_EQ(d.field, 4);
-  EXPECT_EQ(d.bits_per_channel, 8);
-  EXPECT_EQ(std::memcmp(d.color_space, "Gray", sizeof "Gray"), 0);
-  EXPECT_EQ(d.gain, 1.0f);
-  EXPECT_EQ(d.external_trigger, 0);
-  EXPECT_EQ(std::memcmp(d.camera_type, "auto", sizeof "auto"), 0);
-  EXPECT_EQ(std::memcmp(d.device, "0", sizeof "0"), 0);
-  EXPECT_EQ(d.port, 0);
-  EXPECT_EQ(d.line_in, 0);
+  EXPECT_EQ(At<int32_t>(r, kDefaults + 0), 1);   // horizontal resolution
+  EXPECT_EQ(At<int32_t>(r, kDefaults + 4), 1);   // vertical resolution
+  EXPECT_EQ(At<int32_t>(r, kDefaults + 8), 0);   // image width
+  EXPECT_EQ(At<int32_t>(r, kDefaults + 12), 0);  // image height
+  EXPECT_EQ(At<int32_t>(r, kDefaults + 16), 0);  // start row
+  EXPECT_EQ(At<int32_t>(r, kDefaults + 20), 0);  // start column
+  EXPECT_EQ(At<int32_t>(r, kDefaults + 24), 4);  // field
+  EXPECT_EQ(At<int32_t>(r, kDefaults + 28), 8);  // bits per channel
+  EXPECT_EQ(std::memcmp(r.bytes + kDefaults + 32, "Gray", sizeof "Gray"), 0);
+  EXPECT_EQ(At<float>(r, kDefaults + 1056), 1.0f);
+  EXPECT_EQ(At<uint8_t>(r, kDefaults + 1060), 0);
+  EXPECT_EQ(std::memcmp(r.bytes + kDefaults + 1061, "auto", sizeof "auto"), 0);
+  EXPECT_EQ(std::memcmp(r.bytes + kDefaults + 2085, "0", sizeof "0"), 0);
+  EXPECT_EQ(At<int32_t>(r, kDefaults + 3112), 0);  // port
+  EXPECT_EQ(At<int32_t>(r, kDefaults + 3116), 0);  // line in
 
-  // Everything else keeps the host's bytes: the instance cells, padding, the
-  // rest of each text field, the default generic list and the host's tail.
-  std::vector<bool> written(sizeof *host, false);
-  for (const auto &[offset, size] : WrittenRanges())
+  // Everything else keeps the host's bytes: the interface's name, library
+  // handle and flags, padding, the instance cells, the rest of each text
+  // field, the default generic list and the reserved block.
+  std::vector<bool> written(kClassRecordBytes, false);
+  for (const auto &[offset, size] : kWrittenRanges)
     for (size_t i = offset; i < offset + size; ++i) written[i] = true;
-  const auto *bytes = reinterpret_cast<const unsigned char *>(host.get());
-  for (size_t i = 0; i < sizeof *host; ++i) {
+  for (size_t i = 0; i < kClassRecordBytes; ++i) {
     if (!written[i]) {
-      ASSERT_EQ(bytes[i], kPattern) << "byte " << i << " should be untouched";
+      ASSERT_EQ(r.bytes[i], kPattern) << "byte " << i << " belongs to the host";
     }
   }
 }
@@ -130,8 +139,8 @@ TEST_F(LifecycleRegistration, EntryPointsAreTheModulesOwn) {
   LoadedModule loaded = LoadUnder(RegistrySpec{});
   ASSERT_TRUE(loaded.module);
   auto host = PatternRecord();
-  ASSERT_EQ(lifecycle::CallFGInit(*loaded.module, &host->record), 2);
-  const AcqClass &c = host->record;
+  ASSERT_EQ(lifecycle::CallFGInit(*loaded.module, host->record()), 2);
+  const AcqClass &c = *host->record();
 
   const std::vector<std::pair<const char *, void *>> entries = {
       {"open request", reinterpret_cast<void *>(c.OpenRequest)},
@@ -160,7 +169,8 @@ TEST_F(LifecycleRegistration, EntryPointsAreTheModulesOwn) {
     distinct.insert(address);
   }
   EXPECT_EQ(distinct.size(), entries.size()) << "each entry has a function of its own";
-  EXPECT_EQ(c.Reserved2, c.Reserved1) << "both reserved entries are the one reserved function";
+  EXPECT_EQ(reinterpret_cast<void *>(c.Reserved2), reinterpret_cast<void *>(c.Reserved1))
+      << "both reserved entries are the one reserved function";
 
   // The set-LUT entry is the empty hook: it answers success and changes nothing.
   AcqInstance instance{};

@@ -308,8 +308,8 @@ TEST_F(OpenCheckTest, ZeroSizeTakesTheSensorLessTwiceTheStart) {
   EXPECT_EQ(fginst.open.image_height, 1004);
   EXPECT_EQ(fginst.open.horizontal_resolution, kUsbWidth);
   EXPECT_EQ(fginst.open.vertical_resolution, kUsbHeight);
-  EXPECT_EQ(fginst.width, kUsbWidth);
-  EXPECT_EQ(fginst.height, kUsbHeight);
+  EXPECT_EQ(fginst.delivered_width, kUsbWidth);
+  EXPECT_EQ(fginst.delivered_height, kUsbHeight);
   EXPECT_EQ(fginst.after_generic, 0);
   // The region is only checked; the camera keeps its full sensor.
   EXPECT_TRUE(tbtest::SimCalls("CameraSetImageResolution(").empty());
@@ -404,8 +404,8 @@ TEST_F(OpenCheckTest, RefusedRegionLeavesTheWorkedOutSizeInTheHostRecord) {
     EXPECT_EQ(fginst.open.image_height, c.height_after);
     EXPECT_EQ(fginst.open.horizontal_resolution, kUsbWidth);
     EXPECT_EQ(fginst.open.vertical_resolution, kUsbHeight);
-    EXPECT_EQ(fginst.width, kUsbWidth);
-    EXPECT_EQ(fginst.height, kUsbHeight);
+    EXPECT_EQ(fginst.delivered_width, kUsbWidth);
+    EXPECT_EQ(fginst.delivered_height, kUsbHeight);
     EXPECT_EQ(halcon::LiveAllocationCount(), 0u);
   }
 }

@@ -56,8 +56,8 @@ TEST_F(OpenResourceTest, SuccessfulOpenFillsTheSlotAndStartsTheStream) {
   EXPECT_EQ(slot.iPWMOut1Duty, 50);
   EXPECT_EQ(fginst.async_grab, 0);
   EXPECT_EQ(fginst.num_channels, 3);
-  EXPECT_EQ(fginst.width, kUsbWidth);
-  EXPECT_EQ(fginst.height, kUsbHeight);
+  EXPECT_EQ(fginst.delivered_width, kUsbWidth);
+  EXPECT_EQ(fginst.delivered_height, kUsbHeight);
 
   // The SDK is asked in this order; the I/O and PWM defaults are not sent.
   const std::string h = std::to_string(slot.hCamera);

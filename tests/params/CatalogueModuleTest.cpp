@@ -76,21 +76,24 @@ TEST_F(ParamsCatalogueThroughModule, RecordWithoutSlot) {
   Hcpar values[8] = {};
   int32_t count = 0;
   AcqClass &entries = module_->Class();
-  EXPECT_EQ(entries.GetParam(module_->Proc(), &record, "rotate_values", values, &count), tb::kOk);
+  // The host passes names as its own texts.
+  char rotate_values[] = "rotate_values", shutter[] = "shutter", gain_range[] = "gain_range",
+       grab_timeout[] = "grab_timeout", no_such[] = "no_such";
+  EXPECT_EQ(entries.GetParam(module_->Proc(), &record, rotate_values, values, &count), tb::kOk);
   EXPECT_EQ(count, 4);
-  EXPECT_EQ(entries.GetParam(module_->Proc(), &record, "shutter", values, &count), tb::kErrNoDevice);
-  EXPECT_EQ(entries.GetParam(module_->Proc(), nullptr, "gain_range", values, &count), tb::kOk);
+  EXPECT_EQ(entries.GetParam(module_->Proc(), &record, shutter, values, &count), tb::kErrNoDevice);
+  EXPECT_EQ(entries.GetParam(module_->Proc(), nullptr, gain_range, values, &count), tb::kOk);
   EXPECT_EQ(entries.GetParam(module_->Proc(), &record, nullptr, values, &count), tb::kErrUnknownParam);
-  EXPECT_EQ(entries.GetParam(module_->Proc(), &record, "shutter", nullptr, &count), tb::kErrUnknownParam);
+  EXPECT_EQ(entries.GetParam(module_->Proc(), &record, shutter, nullptr, &count), tb::kErrUnknownParam);
   Hcpar value{};
   value.par.l = 500;
   value.type = LONG_PAR;
-  EXPECT_EQ(entries.SetParam(module_->Proc(), &record, "grab_timeout", &value), tb::kErrNoDevice);
-  EXPECT_EQ(entries.SetParam(module_->Proc(), &record, "no_such", &value), tb::kErrUnknownParam);
-  EXPECT_EQ(entries.SetParam(module_->Proc(), nullptr, "shutter", &value), tb::kErrNoDevice);
+  EXPECT_EQ(entries.SetParam(module_->Proc(), &record, grab_timeout, &value, 1), tb::kErrNoDevice);
+  EXPECT_EQ(entries.SetParam(module_->Proc(), &record, no_such, &value, 1), tb::kErrUnknownParam);
+  EXPECT_EQ(entries.SetParam(module_->Proc(), nullptr, shutter, &value, 1), tb::kErrNoDevice);
   // A missing value is one without a type.
-  EXPECT_EQ(entries.SetParam(module_->Proc(), &record, "grab_timeout", nullptr), tb::kErrWrongType);
-  const char *text = nullptr;
+  EXPECT_EQ(entries.SetParam(module_->Proc(), &record, grab_timeout, nullptr, 1), tb::kErrWrongType);
+  char *text = nullptr;
   EXPECT_EQ(entries.Info(module_->Proc(), 2, nullptr, nullptr, nullptr), tb::kErrUnknownParam);
   Hcpar *list = nullptr;
   EXPECT_EQ(entries.Info(module_->Proc(), 2, &text, &list, &count), tb::kOk);

@@ -451,7 +451,9 @@ TEST_F(ParamsGetTest, WriteOnlyAndHostNamesAreNotReadable) {
     Hcpar untouched[8];
     std::memcpy(static_cast<void *>(untouched), values, sizeof(values));
     int32_t count = -1;
-    ASSERT_EQ(module_->Class().GetParam(module_->Proc(), &Record(), name, values, &count), tb::kErrUnknownParam);
+    std::vector<char> host_name(name, name + std::strlen(name) + 1);
+    ASSERT_EQ(module_->Class().GetParam(module_->Proc(), &Record(), host_name.data(), values, &count),
+              tb::kErrUnknownParam);
     EXPECT_EQ(count, 1);
     EXPECT_EQ(std::memcmp(values, untouched, sizeof(values)), 0);
   }

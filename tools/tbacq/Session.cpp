@@ -159,7 +159,8 @@ void Session::FlushTrace() {
   const std::vector<halcon::SpyRecord> log = halcon::SpyLog();
   if (log.size() < trace_shown_) trace_shown_ = 0;
   for (size_t i = trace_shown_; i < log.size(); ++i)
-    std::fprintf(stderr, "trace: %s  [%s:%d]\n", log[i].text.c_str(), log[i].file.c_str(), log[i].line);
+    std::fprintf(stderr, "trace: %s  [%s:%lld]\n", log[i].text.c_str(), log[i].file.c_str(),
+                 static_cast<long long>(log[i].line));
   trace_shown_ = log.size();
   std::fflush(stderr);
 }

@@ -21,7 +21,7 @@ struct AllocationRecord {
   const void *pointer;
   size_t size;
   std::string file;  // "" for the plain forms
-  int32_t line;      // memory-check line; 0 for the plain forms
+  int64_t line;      // memory-check line; 0 for the plain forms
 };
 
 // Everything the host tracks, cleared: logs, fault switches, overrides,
@@ -33,7 +33,7 @@ HALCON_API size_t LiveAllocationCount();
 HALCON_API size_t LiveAllocationBytes();
 HALCON_API size_t PeakAllocationBytes();
 HALCON_API std::vector<AllocationRecord> LiveAllocations();  // in allocation order
-HALCON_API uint64_t AllocationCalls();  // successful or not, since reset
+HALCON_API uint64_t AllocationCalls();                       // successful or not, since reset
 HALCON_API uint64_t FreeCalls();
 
 // Every HXFree / HXFreeMemCheck call since reset, in call order, with its
@@ -41,7 +41,7 @@ HALCON_API uint64_t FreeCalls();
 struct FreeRecord {
   const void *pointer;
   std::string file;
-  int32_t line;
+  int64_t line;
   Herror status;
 };
 HALCON_API std::vector<FreeRecord> FreeLog();
@@ -66,7 +66,7 @@ HALCON_API void SetSpySwitch(bool on);    // IOGetSpyProcCallSwitch
 
 struct SpyRecord {
   std::string text;
-  int32_t line;
+  int64_t line;
   std::string file;
 };
 HALCON_API std::vector<SpyRecord> SpyLog();
@@ -74,7 +74,7 @@ HALCON_API std::vector<SpyRecord> SpyLog();
 struct ProcessErrRecord {
   std::string text;
   Herror err;
-  int32_t line;
+  int64_t line;
   std::string file;
 };
 HALCON_API std::vector<ProcessErrRecord> ProcessErrLog();
@@ -93,6 +93,11 @@ HALCON_API size_t LiveImageCount();
 // Returns an image's pixel memory to the host (what HALCON does when it drops
 // the image object); clears the record's pixel pointer. Unknown records are ignored.
 HALCON_API void ReleaseImage(AcqImage *image);
+
+// Compares an image record with what HNewImage made of it: every byte but the
+// bit count of a 16-bit image, which the module sets. False for an image the
+// host does not know.
+HALCON_API bool ImageRecordIntact(const AcqImage &image);
 
 // HGVGet_CPUCache answers this instead of the machine's figure.
 HALCON_API void SetCpuCacheOverride(std::optional<int64_t> value);
@@ -126,14 +131,23 @@ struct Image {
 
 // Open parameters; unset fields take the class record's defaults block.
 struct OpenOptions {
-  std::optional<int32_t> horizontal_resolution, vertical_resolution, image_width, image_height, start_row,
-      start_col, field, bits_per_channel, port, line_in;
+  std::optional<int32_t> horizontal_resolution, vertical_resolution, image_width, image_height, start_row, start_col,
+      field, bits_per_channel, port, line_in;
   std::optional<std::string> color_space, camera_type, device;
   std::optional<float> gain;
   std::optional<bool> external_trigger;
   // Generic parameters; HALCON passes the single integer -1 when none are given.
   std::vector<Value> generic{Value::Int(-1)};
 };
+
+// What the driver puts into the host's own fields of the records it makes,
+// so that a module writing them is seen: this byte in every host-only byte
+// (padding included), the interface's name at the start of the class record,
+// and recognisable interface flags and reserved words.
+constexpr unsigned char kHostFieldByte = 0xC3;
+constexpr const char *kHostInterfaceName = "Talbrix";
+constexpr int32_t kHostInterfaceFlags = 0x48414C43;  // "HALC"
+constexpr uintptr_t kHostReservedWord = 0x5EED0000u;
 
 // Status the driver answers when the open request gives no slot.
 constexpr Herror kOpenRequestRefused = -1;
@@ -163,9 +177,12 @@ class HALCON_API Module {
   Module(const Module &) = delete;
   Module &operator=(const Module &) = delete;
 
-  // FGInit with the module's class record (zeroed before the first call).
+  // FGInit with the module's class record. The record is made once, at load:
+  // host-only fields carry the host's bytes, the module's fields are cleared.
   Herror Init();
   AcqClass &Class();
+  // The class record as the host made it, before any FGInit.
+  const AcqClass &ClassAsMade() const;
   Hproc_handle Proc() const;
   void *Library() const;
 
@@ -219,17 +236,22 @@ class HALCON_API Handle {
   Herror GrabDataAsync(double max_delay);
 
   Herror SetParam(const std::string &name, const Value &value);
-  Herror SetParamRaw(const char *name, Hcpar *value);
+  // The driver passes a copy of the name, as the host's own text.
+  Herror SetParamRaw(const char *name, Hcpar *value, int32_t num_values = 1);
+  // As get_framegrabber_param: a general open parameter the interface does not
+  // know (image_width, start_row, device, ...) is answered from the record.
   Herror GetParam(const std::string &name, std::vector<Value> *values);
   // values must hold at least 8 records.
   Herror GetParamRaw(const char *name, Hcpar *values, int32_t *num_values);
 
-  Herror SetLut(int32_t *red, int32_t *green, int32_t *blue, int32_t num);
+  Herror SetLut(int64_t *red, int64_t *green, int64_t *blue, int32_t num);
   Herror GetLut(int32_t *num);
   Herror Reserved1();
   Herror Reserved2();
 
   AcqInstance &Instance();  // the host record handed to the module
+  // The record as the host filled it just before the open request.
+  const AcqInstance &InstanceAsMade() const;
 
  private:
   Handle(Module &module);

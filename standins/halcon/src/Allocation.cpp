@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "HostState.h"
+#include "Switches.h"
 
 namespace halcon::detail {
 
@@ -17,7 +18,7 @@ HostState &State() {
 
 namespace {
 
-Herror Allocate(size_t size, const char *file, int32_t line, bool count_call, void **pointer) {
+Herror Allocate(size_t size, const char *file, int64_t line, bool count_call, void **pointer) {
   if (pointer == nullptr) return kHostErrBadArgument;
   *pointer = nullptr;
   HostState &s = State();
@@ -38,7 +39,7 @@ Herror Allocate(size_t size, const char *file, int32_t line, bool count_call, vo
   return kHostOk;
 }
 
-Herror Free(void *pointer, const char *file, int32_t line) {
+Herror Free(void *pointer, const char *file, int64_t line) {
   HostState &s = State();
   std::lock_guard<std::mutex> lock(s.mutex);
   ++s.free_calls;
@@ -77,23 +78,24 @@ using halcon::detail::State;
 
 extern "C" {
 
-HALCON_API int32_t HTraceMemory = 0;
+// HTraceMemory lives in Switches.cpp.
 HALCON_API int32_t HDoLowError = 0;
 
-HALCON_API Herror HXAlloc(Hproc_handle /*proc_id*/, size_t size, void **pointer) {
-  return halcon::detail::Allocate(size, nullptr, 0, true, pointer);
+// `pointer` is the address of the caller's pointer.
+HALCON_API Herror HXAlloc(Hproc_handle /*proc_id*/, size_t size, void *pointer) {
+  return halcon::detail::Allocate(size, nullptr, 0, true, static_cast<void **>(pointer));
 }
 
-HALCON_API Herror HXAllocMemCheck(Hproc_handle /*proc_id*/, size_t size, const char *file, int32_t line,
-                                  int32_t /*level*/, void **pointer) {
-  return halcon::detail::Allocate(size, file, line, true, pointer);
+HALCON_API Herror HXAllocMemCheck(Hproc_handle /*proc_id*/, size_t size, const char *file, int64_t line,
+                                  int32_t /*level*/, void *pointer) {
+  return halcon::detail::Allocate(size, file, line, true, static_cast<void **>(pointer));
 }
 
 HALCON_API Herror HXFree(Hproc_handle /*proc_id*/, void *pointer) {
   return halcon::detail::Free(pointer, nullptr, 0);
 }
 
-HALCON_API Herror HXFreeMemCheck(Hproc_handle /*proc_id*/, void *pointer, const char *file, int32_t line) {
+HALCON_API Herror HXFreeMemCheck(Hproc_handle /*proc_id*/, void *pointer, const char *file, int64_t line) {
   return halcon::detail::Free(pointer, file, line);
 }
 
@@ -175,7 +177,7 @@ void SetAllocationLimit(size_t bytes) {
 }
 
 void SetTraceMemory(bool on) {
-  HTraceMemory = on ? 1 : 0;
+  detail::SetTraceMemorySwitch(on);
 }
 void SetDoLowError(bool on) {
   HDoLowError = on ? 1 : 0;

@@ -11,6 +11,7 @@
 // other and with the exclusive group. Calls on one handle are the caller's to
 // order, as with a HALCON handle shared between threads.
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -21,22 +22,53 @@
 namespace halcon {
 namespace {
 
-// Room the host keeps after the records the module owns, as HALCON does.
-constexpr std::size_t kHostTailBytes = 256;
 constexpr int32_t kMaxGrabImages = 3;
 constexpr int32_t kMaxParamValues = 8;
 constexpr int32_t kLutCapacity = 4096;
-constexpr int kGrabDataSlots = 6;
 
-struct ClassBox {
-  AcqClass cls;
-  unsigned char tail[kHostTailBytes];
-};
+// The host's own release function of an instance record (HALCON's frees the
+// record's auxiliary image); the stand-in's never runs, it only marks the field.
+void ReleaseInstanceImage(void *) {}
 
-struct InstanceBox {
-  AcqInstance inst;
-  unsigned char tail[kHostTailBytes];
-};
+// The host's default generic list: one integer -1, as HALCON's default of
+// the generic open parameter.
+Hcpar g_HostDefaultGeneric[1] = {{{-1}, LONG_PAR}};
+
+// Fills the host-only fields of a new class record with recognisable bytes,
+// as a real host has its own data there, and leaves the fields the module
+// fills cleared.
+void FillClassHostFields(AcqClass *cls, void *library) {
+  std::memset(static_cast<void *>(cls), kHostFieldByte, sizeof *cls);
+  std::memset(cls->name, 0, sizeof cls->name);
+  std::memcpy(cls->name, kHostInterfaceName, std::strlen(kHostInterfaceName));
+  std::memset(cls->name + std::strlen(kHostInterfaceName) + 1, kHostFieldByte,
+              sizeof cls->name - std::strlen(kHostInterfaceName) - 1);
+  cls->library_handle = library;
+  cls->interface_flags = kHostInterfaceFlags;
+  cls->reg_value_a = 0;
+  cls->reg_flag = false;
+  cls->reg_value_b = 0;
+  cls->num_instances = 0;
+  std::memset(static_cast<void *>(cls->instance), 0, sizeof cls->instance);
+  std::memset(static_cast<void *>(&cls->OpenRequest), 0,
+              offsetof(AcqClass, defaults) - offsetof(AcqClass, OpenRequest));
+  std::memset(static_cast<void *>(&cls->defaults), 0, sizeof cls->defaults);
+  cls->default_generic = g_HostDefaultGeneric;
+  cls->num_default_generic = 1;
+  for (std::size_t i = 0; i < kClassReservedWords; ++i)
+    cls->reserved[i] = reinterpret_cast<void *>(kHostReservedWord + i);
+}
+
+// Fills a new instance record: recognisable bytes everywhere, the host's own
+// fields set as HALCON sets them; the driver writes the open parameters and
+// the generic list before the open request.
+void FillInstanceHostFields(AcqInstance *inst, AcqImage *host_image) {
+  std::memset(static_cast<void *>(inst), kHostFieldByte, sizeof *inst);
+  inst->host_image = host_image;
+  inst->currInst = nullptr;
+  inst->host_own_alloc = true;
+  inst->host_release = ReleaseInstanceImage;
+}
 
 // Copies a text into a fixed field, cut to fit and always terminated.
 void CopyText(char (&field)[kTextFieldSize], const std::string &text) {
@@ -91,12 +123,12 @@ void CopyImages(const AcqImage *raw, int32_t count, std::vector<Image> *images) 
     image.kind = raw[i].kind;
     image.width = raw[i].width;
     image.height = raw[i].height;
-    image.num_bits = raw[i].num_bits;
-    if (raw[i].pixel.p != nullptr && image.width > 0 && image.height > 0) {
+    image.num_bits = static_cast<uint8_t>(raw[i].pixel.u.num_bits);
+    if (raw[i].pixel.b != nullptr && image.width > 0 && image.height > 0) {
       const std::size_t bytes_per_pixel = image.kind == UINT2_IMAGE ? 2 : 1;
       std::size_t bytes = std::size_t(image.width) * std::size_t(image.height) * bytes_per_pixel;
       // Never read past the block the host made, whatever the record says.
-      bytes = std::min(bytes, detail::PixelBlockBytes(raw[i].host != nullptr ? raw[i].host : raw[i].pixel.p));
+      bytes = std::min(bytes, detail::PixelBlockBytes(raw[i].pixel.b));
       image.bytes.assign(raw[i].pixel.b, raw[i].pixel.b + bytes);
     }
     images->push_back(std::move(image));
@@ -110,7 +142,9 @@ void CopyImages(const AcqImage *raw, int32_t count, std::vector<Image> *images) 
 // open request handed out.
 struct Handle::Impl {
   Module *module = nullptr;
-  std::unique_ptr<InstanceBox> box;
+  std::unique_ptr<AcqInstance> box;
+  AcqInstance as_made{};  // the record as the host filled it, before the open request
+  AcqImage host_image{};  // the host's auxiliary image the record points at
   std::vector<Hcpar> generic;
   std::vector<std::unique_ptr<char[]>> generic_texts;
   AcqInstance **cell = nullptr;
@@ -123,7 +157,7 @@ struct Handle::Impl {
     if (!open) return kHandleNotOpen;
     const Entry function = module->Class().*entry;
     if (function == nullptr) return kEntryMissing;
-    return function(module->Proc(), &box->inst, args...);
+    return function(module->Proc(), box.get(), args...);
   }
 };
 
@@ -132,7 +166,8 @@ struct Handle::Impl {
 struct Module::Impl {
   void *library = nullptr;
   FgInitFn init = nullptr;
-  std::unique_ptr<ClassBox> box;
+  std::unique_ptr<AcqClass> box;
+  AcqClass as_made{};    // the record as the host filled it, before FGInit
   std::mutex exclusive;  // held by open, close and the information query
 };
 
@@ -145,10 +180,12 @@ Module::~Module() {
 std::unique_ptr<Module> Module::Load(const std::string &path, std::string *error) {
   try {
     std::unique_ptr<Module> module(new Module);
-    module->impl_->box.reset(new ClassBox{});
+    module->impl_->box.reset(new AcqClass{});
     void *library = detail::OpenLibrary(path, error);
     if (library == nullptr) return nullptr;
     module->impl_->library = library;
+    FillClassHostFields(module->impl_->box.get(), library);
+    module->impl_->as_made = *module->impl_->box;
     module->impl_->init = reinterpret_cast<FgInitFn>(detail::FindSymbol(library, "FGInit"));
     if (module->impl_->init == nullptr) {
       if (error != nullptr) *error = path + " has no FGInit";
@@ -162,11 +199,15 @@ std::unique_ptr<Module> Module::Load(const std::string &path, std::string *error
 }
 
 Herror Module::Init() {
-  return impl_->init(Proc(), &impl_->box->cls);
+  return impl_->init(Proc(), impl_->box.get());
 }
 
 AcqClass &Module::Class() {
-  return impl_->box->cls;
+  return *impl_->box;
+}
+
+const AcqClass &Module::ClassAsMade() const {
+  return impl_->as_made;
 }
 
 Hproc_handle Module::Proc() const {
@@ -193,7 +234,9 @@ Herror Module::InfoUnlocked(int32_t query, const char **text, Hcpar **values, in
   *values = nullptr;
   *num_values = 0;
   if (Class().Info == nullptr) return kEntryMissing;
-  const Herror status = Class().Info(Proc(), query, text, values, num_values);
+  char *answered = nullptr;
+  const Herror status = Class().Info(Proc(), query, &answered, values, num_values);
+  *text = answered;
   if (values == &unused_values) ReleaseInfoValues(unused_values);
   return status;
 }
@@ -224,11 +267,12 @@ Herror Module::Info(int32_t query, std::string *text, std::vector<Value> *values
 
 Herror Module::OpenInto(Handle &handle, const AcqOpenParams &params, Hcpar *generic, int32_t num_generic) {
   AcqClass &cls = Class();
-  AcqInstance &inst = handle.impl_->box->inst;
+  AcqInstance &inst = *handle.impl_->box;
   inst.open = params;
   inst.generic = generic;
   inst.num_generic = num_generic;
   inst.fgclass = &cls;
+  handle.impl_->as_made = inst;
   if (cls.OpenRequest == nullptr || cls.Open == nullptr) return kEntryMissing;
   std::lock_guard<std::mutex> lock(impl_->exclusive);
   AcqInstance **cell = cls.OpenRequest(Proc(), &inst);
@@ -248,7 +292,8 @@ Herror Module::OpenInto(Handle &handle, const AcqOpenParams &params, Hcpar *gene
 
 Handle::Handle(Module &module) : impl_(new Impl) {
   impl_->module = &module;
-  impl_->box.reset(new InstanceBox{});
+  impl_->box.reset(new AcqInstance{});
+  FillInstanceHostFields(impl_->box.get(), &impl_->host_image);
 }
 
 std::unique_ptr<Handle> Module::Open(const OpenOptions &options, Herror *status) {
@@ -312,7 +357,11 @@ Handle::~Handle() {
 }
 
 AcqInstance &Handle::Instance() {
-  return impl_->box->inst;
+  return *impl_->box;
+}
+
+const AcqInstance &Handle::InstanceAsMade() const {
+  return impl_->as_made;
 }
 
 bool Handle::IsOpen() const {
@@ -324,7 +373,7 @@ Herror Handle::Close() {
   AcqClass &cls = impl_->module->Class();
   if (cls.Close == nullptr) return kEntryMissing;
   std::lock_guard<std::mutex> lock(impl_->module->impl_->exclusive);
-  const Herror status = cls.Close(impl_->module->Proc(), &impl_->box->inst);
+  const Herror status = cls.Close(impl_->module->Proc(), impl_->box.get());
   // HALCON drops the handle whatever close answers.
   *impl_->cell = nullptr;
   impl_->cell = nullptr;
@@ -386,21 +435,51 @@ Herror Handle::GrabStart(double max_delay) {
   return impl_->Call(&AcqClass::GrabStartAsync, max_delay);
 }
 
+namespace {
+
+// The data grab's result places: the module is not expected to use them, but
+// they are real storage so a write cannot hurt the host.
+struct DataGrabResults {
+  AcqImage *image = nullptr;
+  int32_t *num_channel = nullptr;
+  int32_t num_image = 0;
+  void **region = nullptr;
+  int32_t num_region = 0;
+  void **contour = nullptr;
+  int32_t num_contour = 0;
+  Hcpar *data = nullptr;
+  int32_t num_data = 0;
+};
+
+// A name as the host passes it: a text of its own, not a constant.
+std::vector<char> NameBuffer(const char *name) {
+  if (name == nullptr) return {};
+  return std::vector<char>(name, name + std::strlen(name) + 1);
+}
+
+char *NameArgument(std::vector<char> &buffer) {
+  return buffer.empty() ? nullptr : buffer.data();
+}
+
+}  // namespace
+
 Herror Handle::GrabData() {
-  // The data grab's six result places: the module is not expected to use
-  // them, but they are real storage so a write cannot hurt the host.
-  alignas(16) unsigned char storage[kGrabDataSlots][64] = {};
-  return impl_->Call(&AcqClass::GrabData, storage[0], storage[1], storage[2], storage[3], storage[4], storage[5]);
+  DataGrabResults r;
+  return impl_->Call(&AcqClass::GrabData, &r.image, &r.num_channel, &r.num_image, &r.region, &r.num_region, &r.contour,
+                     &r.num_contour, &r.data, &r.num_data);
 }
 
 Herror Handle::GrabDataAsync(double max_delay) {
-  alignas(16) unsigned char storage[kGrabDataSlots][64] = {};
-  return impl_->Call(&AcqClass::GrabDataAsync, max_delay, storage[0], storage[1], storage[2], storage[3], storage[4],
-                     storage[5]);
+  DataGrabResults r;
+  return impl_->Call(&AcqClass::GrabDataAsync, max_delay, &r.image, &r.num_channel, &r.num_image, &r.region,
+                     &r.num_region, &r.contour, &r.num_contour, &r.data, &r.num_data);
 }
 
-Herror Handle::SetParamRaw(const char *name, Hcpar *value) {
-  return impl_->Call(&AcqClass::SetParam, name, value);
+Herror Handle::SetParamRaw(const char *name, Hcpar *value, int32_t num_values) {
+  return Guarded([&] {
+    std::vector<char> buffer = NameBuffer(name);
+    return impl_->Call(&AcqClass::SetParam, NameArgument(buffer), value, num_values);
+  });
 }
 
 Herror Handle::SetParam(const std::string &name, const Value &value) {
@@ -414,14 +493,58 @@ Herror Handle::GetParamRaw(const char *name, Hcpar *values, int32_t *num_values)
   if (values == nullptr || num_values == nullptr) return kDriverOutOfMemory;
   std::memset(static_cast<void *>(values), 0, sizeof(Hcpar) * kMaxParamValues);
   *num_values = 0;
-  return impl_->Call(&AcqClass::GetParam, name, values, num_values);
+  return Guarded([&] {
+    std::vector<char> buffer = NameBuffer(name);
+    return impl_->Call(&AcqClass::GetParam, NameArgument(buffer), values, num_values);
+  });
 }
+
+namespace {
+
+// Unknown parameter, as an interface answers a name it does not know.
+constexpr Herror kUnknownParameter = 5321;
+
+// The general open parameters the host answers from the instance record
+// itself when the interface does not know them.
+std::optional<Value> GeneralParameter(const AcqInstance &record, const std::string &name) {
+  const AcqOpenParams &p = record.open;
+  const std::pair<const char *, int32_t> integers[] = {
+      {"horizontal_resolution", p.horizontal_resolution},
+      {"vertical_resolution", p.vertical_resolution},
+      {"image_width", p.image_width},
+      {"image_height", p.image_height},
+      {"start_row", p.start_row},
+      {"start_column", p.start_col},
+      {"field", p.field},
+      {"bits_per_channel", p.bits_per_channel},
+      {"port", p.port},
+      {"line_in", p.line_in},
+  };
+  for (const auto &[general, value] : integers)
+    if (name == general) return Value::Int(value);
+  if (name == "external_trigger") return Value::Str(p.external_trigger ? "true" : "false");
+  if (name == "color_space") return Value::Str(FieldText(p.color_space));
+  if (name == "camera_type") return Value::Str(FieldText(p.camera_type));
+  if (name == "device") return Value::Str(FieldText(p.device));
+  return std::nullopt;
+}
+
+}  // namespace
 
 Herror Handle::GetParam(const std::string &name, std::vector<Value> *values) {
   if (values != nullptr) values->clear();
   Hcpar raw[kMaxParamValues];
   int32_t count = 0;
   const Herror status = GetParamRaw(name.c_str(), raw, &count);
+  if (status == kUnknownParameter && impl_->open) {
+    // As HALCON does for the general parameters of open_framegrabber.
+    return Guarded([&] {
+      const std::optional<Value> general = GeneralParameter(*impl_->box, name);
+      if (!general) return status;
+      if (values != nullptr) values->push_back(*general);
+      return H_MSG_TRUE;
+    });
+  }
   if (status != H_MSG_TRUE || values == nullptr) return status;
   return Guarded([&] {
     for (int32_t i = 0; i < std::clamp(count, 0, kMaxParamValues); ++i) values->push_back(Value::FromHcpar(raw[i]));
@@ -429,7 +552,7 @@ Herror Handle::GetParam(const std::string &name, std::vector<Value> *values) {
   });
 }
 
-Herror Handle::SetLut(int32_t *red, int32_t *green, int32_t *blue, int32_t num) {
+Herror Handle::SetLut(int64_t *red, int64_t *green, int64_t *blue, int32_t num) {
   return impl_->Call(&AcqClass::SetLut, red, green, blue, num);
 }
 
@@ -437,17 +560,21 @@ Herror Handle::GetLut(int32_t *num) {
   int32_t unused = 0;
   if (num == nullptr) num = &unused;
   *num = 0;
-  std::vector<int32_t> tables(3 * kLutCapacity, 0);
+  std::vector<int64_t> tables(3 * kLutCapacity, 0);
   return impl_->Call(&AcqClass::GetLut, tables.data(), tables.data() + kLutCapacity, tables.data() + 2 * kLutCapacity,
                      num);
 }
 
 Herror Handle::Reserved1() {
-  return impl_->Call(&AcqClass::Reserved1);
+  char type[] = "callback";
+  return impl_->Call(&AcqClass::Reserved1, type, nullptr, nullptr);
 }
 
 Herror Handle::Reserved2() {
-  return impl_->Call(&AcqClass::Reserved2);
+  char type[] = "callback";
+  void *function = nullptr;
+  void *context = nullptr;
+  return impl_->Call(&AcqClass::Reserved2, type, &function, &context);
 }
 
 }  // namespace halcon

@@ -21,8 +21,8 @@ bool ToInt32(double value, int32_t *out) {
 
 }  // namespace
 
-extern "C" HALCON_API Herror HAccessGlVar(Hproc_handle /*proc_id*/, int32_t variable, int32_t mode, void *result,
-                                          double value, const char * /*text*/, Hkey /*key*/, int32_t /*index*/) {
+extern "C" HALCON_API Herror HAccessGlVar(Hproc_handle /*proc_id*/, int32_t variable, uint8_t mode, void *result,
+                                          double value, char * /*text*/, Hkey /*key*/, int64_t /*index*/) {
   using namespace halcon::detail;
   auto &s = State();
   std::lock_guard<std::mutex> lock(s.mutex);

@@ -55,7 +55,6 @@ struct HostState {
   std::vector<FreeRecord> free_log;
 
   // Tracing and error services.
-  bool spy = false;
   std::vector<SpyRecord> spy_log;
   std::vector<ProcessErrRecord> process_err_log;
   std::optional<Herror> process_err_answer;
@@ -70,8 +69,13 @@ struct HostState {
   FaultSwitch fail_new_image;
   bool image_while_var64_zero = false;
   uint64_t images_created = 0;
-  std::unordered_map<const void *, size_t> live_images;  // pixel block -> bytes
-  std::map<size_t, std::vector<void *>> pool;            // free pixel blocks by size
+  // A live pixel block: its size and the image record as HNewImage left it.
+  struct LiveImage {
+    size_t bytes = 0;
+    AcqImage made{};
+  };
+  std::unordered_map<const void *, LiveImage> live_images;  // pixel block -> its image
+  std::map<size_t, std::vector<void *>> pool;               // free pixel blocks by size
   size_t pool_bytes = 0;
 
   std::optional<int64_t> cpu_cache_override;

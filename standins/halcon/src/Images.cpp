@@ -3,7 +3,10 @@
 // grabs of one size reuse warm memory instead of paying for fresh pages. The
 // pixels are cleared only while global variable 64 is non-zero, which is why a
 // grab that clears the variable must overwrite every pixel itself.
+#include <chrono>
+#include <cstddef>
 #include <cstring>
+#include <ctime>
 #include <new>
 
 #include "HostState.h"
@@ -35,7 +38,7 @@ void ReleasePixels(void *pixels) {
   std::lock_guard<std::mutex> lock(s.mutex);
   auto found = s.live_images.find(pixels);
   if (found == s.live_images.end()) return;
-  const std::size_t bytes = found->second;
+  const std::size_t bytes = found->second.bytes;
   s.live_images.erase(found);
   auto &blocks = s.pool[bytes];
   if (blocks.size() < kPoolBlocksPerSize && s.pool_bytes + bytes <= kPoolMaxBytes) {
@@ -50,8 +53,39 @@ std::size_t PixelBlockBytes(const void *pixels) {
   auto &s = State();
   std::lock_guard<std::mutex> lock(s.mutex);
   auto found = s.live_images.find(pixels);
-  return found != s.live_images.end() ? found->second : 0;
+  return found != s.live_images.end() ? found->second.bytes : 0;
 }
+
+namespace {
+
+// The release function HNewImage hands out with every image: returns the
+// pixels to the host, as HALCON's image release does.
+void ReleaseImagePixels(void *pixels) {
+  ReleasePixels(pixels);
+}
+
+// Creation time in the record's fields, from the local clock.
+void StampCreationTime(AcqImage *image) {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+  const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+  std::tm local{};
+#if defined(_WIN32)
+  localtime_s(&local, &seconds);
+#else
+  localtime_r(&seconds, &local);
+#endif
+  image->time_msec = static_cast<uint16_t>(millis);
+  image->time_sec = static_cast<uint8_t>(local.tm_sec);
+  image->time_min = static_cast<uint8_t>(local.tm_min);
+  image->time_hour = static_cast<uint8_t>(local.tm_hour);
+  image->time_mday = static_cast<uint8_t>(local.tm_mday);
+  image->time_yday = static_cast<uint16_t>(local.tm_yday);
+  image->time_mon = static_cast<uint8_t>(local.tm_mon);
+  image->time_year = static_cast<uint16_t>(local.tm_year + 1900);
+}
+
+}  // namespace
 
 }  // namespace halcon::detail
 
@@ -60,7 +94,7 @@ extern "C" HALCON_API Herror HNewImage(Hproc_handle /*proc_id*/, AcqImage *image
   using namespace halcon::detail;
   if (image == nullptr) return kHostErrBadArgument;
   std::size_t bytes_per_pixel = 0;
-  uint8_t bits = 0;
+  int8_t bits = 0;
   if (pixel_type == BYTE_IMAGE) {
     bytes_per_pixel = 1;
     bits = 8;
@@ -95,17 +129,19 @@ extern "C" HALCON_API Herror HNewImage(Hproc_handle /*proc_id*/, AcqImage *image
     if (block == nullptr) return kHostErrNoMemory;
   }
   if (clear) std::memset(block, 0, block_bytes);
-  {
-    std::lock_guard<std::mutex> lock(s.mutex);
-    s.live_images[block] = block_bytes;
-    ++s.images_created;
-  }
   image->kind = pixel_type;
-  image->pixel.p = block;
-  image->num_bits = bits;
+  image->pixel.b = static_cast<uint8_t *>(block);
+  image->pixel.u.num_bits = bits;
   image->width = width;
   image->height = height;
-  image->host = block;  // identifies the block when the image is released
+  image->host_release = ReleaseImagePixels;
+  image->host_release_flag = true;
+  StampCreationTime(image);
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.live_images[block] = HostState::LiveImage{block_bytes, *image};
+    ++s.images_created;
+  }
   return kHostOk;
 }
 
@@ -113,10 +149,21 @@ namespace halcon {
 
 void ReleaseImage(AcqImage *image) {
   if (image == nullptr) return;
-  void *block = image->host != nullptr ? image->host : image->pixel.p;
-  detail::ReleasePixels(block);
-  image->pixel.p = nullptr;
-  image->host = nullptr;
+  detail::ReleasePixels(image->pixel.b);
+  image->pixel.b = nullptr;
+}
+
+bool ImageRecordIntact(const AcqImage &image) {
+  auto &s = detail::State();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  auto found = s.live_images.find(image.pixel.b);
+  if (found == s.live_images.end()) return false;
+  // Every byte but the bit count, which the module may set for 16-bit images.
+  const auto *now = reinterpret_cast<const unsigned char *>(&image);
+  const auto *made = reinterpret_cast<const unsigned char *>(&found->second.made);
+  constexpr std::size_t kBits = offsetof(AcqImage, pixel.u.num_bits);
+  return std::memcmp(now, made, kBits) == 0 &&
+         std::memcmp(now + kBits + 1, made + kBits + 1, sizeof(AcqImage) - kBits - 1) == 0;
 }
 
 void FailNewImage(uint64_t nth, Herror error) {

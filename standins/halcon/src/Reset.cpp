@@ -1,6 +1,7 @@
 // ResetHostState: every log, switch, override and counter back to its start
 // value. Live allocations and live images stay (they are real memory).
 #include "HostState.h"
+#include "Switches.h"
 
 namespace halcon {
 
@@ -15,7 +16,6 @@ void ResetHostState() {
   s.allocation_limit = 0;
   s.unknown_frees.clear();
   s.free_log.clear();
-  s.spy = false;
   s.spy_log.clear();
   s.process_err_log.clear();
   s.process_err_answer.reset();
@@ -28,7 +28,8 @@ void ResetHostState() {
   s.images_created = 0;
   s.cpu_cache_override.reset();
   s.fail_defaults = {};
-  HTraceMemory = 0;
+  detail::SetTraceMemorySwitch(false);
+  detail::SetSpySwitchValue(false);
   HDoLowError = 0;
 }
 

@@ -1,6 +1,7 @@
 // Tracing and error services: the spy switch and its log, HProcessErr with a
 // configurable answer, and IOPrintErrorMessage captured for tests.
 #include "HostState.h"
+#include "Switches.h"
 
 using halcon::detail::State;
 
@@ -12,29 +13,26 @@ std::string Text(const char *text) {
 
 extern "C" {
 
-HALCON_API int32_t IOGetSpyProcCallSwitch(void) {
-  auto &s = State();
-  std::lock_guard<std::mutex> lock(s.mutex);
-  return s.spy ? 1 : 0;
-}
+// IOGetSpyProcCallSwitch lives in Switches.cpp.
 
-HALCON_API void IOSpyProcCall(const char *call_text, int32_t line, const char *file) {
+HALCON_API void IOSpyProcCall(const char *call_text, int64_t line, const char *file) {
   auto &s = State();
   std::lock_guard<std::mutex> lock(s.mutex);
   s.spy_log.push_back(halcon::SpyRecord{Text(call_text), line, Text(file)});
 }
 
-HALCON_API Herror HProcessErr(const char *call_text, Herror err, int32_t line, const char *file) {
+HALCON_API Herror HProcessErr(const char *call_text, Herror err, int64_t line, const char *file) {
   auto &s = State();
   std::lock_guard<std::mutex> lock(s.mutex);
   s.process_err_log.push_back(halcon::ProcessErrRecord{Text(call_text), err, line, Text(file)});
   return s.process_err_answer.value_or(err);
 }
 
-HALCON_API void IOPrintErrorMessage(const char *text) {
+HALCON_API Herror IOPrintErrorMessage(char *text) {
   auto &s = State();
   std::lock_guard<std::mutex> lock(s.mutex);
   s.printed_messages.push_back(Text(text));
+  return halcon::detail::kHostOk;
 }
 
 }  // extern "C"
@@ -42,9 +40,7 @@ HALCON_API void IOPrintErrorMessage(const char *text) {
 namespace halcon {
 
 void SetSpySwitch(bool on) {
-  auto &s = State();
-  std::lock_guard<std::mutex> lock(s.mutex);
-  s.spy = on;
+  detail::SetSpySwitchValue(on);
 }
 
 std::vector<SpyRecord> SpyLog() {
