@@ -1,4 +1,6 @@
-// The cameras found by the last enumeration, and their display names.
+// The cameras found by the last enumeration, and their display names. Written
+// and read only by the open and the information entry, which the host runs
+// exclusively (Entries.h).
 #pragma once
 
 #include <cstdint>
