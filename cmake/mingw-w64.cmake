@@ -14,6 +14,7 @@ find_program(CMAKE_C_COMPILER NAMES ${TB_MINGW_TRIPLET}-gcc-posix REQUIRED)
 find_program(CMAKE_CXX_COMPILER NAMES ${TB_MINGW_TRIPLET}-g++-posix REQUIRED)
 find_program(CMAKE_RC_COMPILER NAMES ${TB_MINGW_TRIPLET}-windres)
 find_program(TB_MINGW_OBJDUMP NAMES ${TB_MINGW_TRIPLET}-objdump)
+find_program(CMAKE_STRIP NAMES ${TB_MINGW_TRIPLET}-strip)
 
 # Libraries, headers and packages come from the MinGW sysroot only: the host's
 # Linux libraries must never leak into the Windows link. Programs (the build

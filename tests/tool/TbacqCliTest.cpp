@@ -156,8 +156,28 @@ TEST_F(TbacqCli, MissingModuleOrRegistryIsNamed) {
 TEST_F(TbacqCli, ListShowsTheCountAndOneDisplayNameALine) {
   const auto result = RunTbacq({"list"});
   ASSERT_EQ(result.exit_code, 0) << result.err;
-  EXPECT_EQ(Lines(result.out),
+  const std::vector<std::string> lines = Lines(result.out);
+  ASSERT_EQ(lines.size(), 6u) << result.out;
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 4),
             (std::vector<std::string>{"Cameras available:3", kColourCamera, kMonoCamera, kDarkCamera}));
+  EXPECT_EQ(result.err, "");
+}
+
+TEST_F(TbacqCli, ListNamesTheModuleFileAndHostLibraryItLoaded) {
+  // A copy of the module elsewhere, named with --module: reported as the path of that copy.
+  const fs::path copy = dir_ / "installed" / fs::path(tbtest::ModulePath()).filename();
+  fs::create_directories(copy.parent_path());
+  fs::copy_file(tbtest::ModulePath(), copy);
+  const auto result = RunTbacq({"--module", copy.string(), "list"});
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  const std::vector<std::string> lines = Lines(result.out);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2], "module: " + copy.lexically_normal().string());
+  const std::string host_prefix = "host library: ";
+  ASSERT_EQ(lines.back().rfind(host_prefix, 0), 0u) << lines.back();
+  const fs::path host(lines.back().substr(host_prefix.size()));
+  EXPECT_EQ(host.filename(), "libhalcon.so");
+  EXPECT_TRUE(fs::equivalent(host, fs::path(tbtest::BinDir()) / "libhalcon.so"));
   EXPECT_EQ(result.err, "");
 }
 
@@ -180,7 +200,8 @@ TEST_F(TbacqCli, WithoutCamerasListAndParamsSaySoAndFail) {
   tbtest::SetEnv("TBCAMSIM_CONFIG", config.string());
   const auto list = RunTbacq({"list"});
   EXPECT_EQ(list.exit_code, 1);
-  EXPECT_EQ(Lines(list.out), std::vector<std::string>{"No device was found!"});
+  ASSERT_EQ(Lines(list.out).size(), 3u) << list.out;  // then the module and host lines
+  EXPECT_EQ(Lines(list.out).front(), "No device was found!");
   // The catalogue queries need a camera; the parameter lists do not.
   const auto params = RunTbacq({"params"});
   EXPECT_EQ(params.exit_code, 1);

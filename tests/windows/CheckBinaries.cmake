@@ -1,10 +1,21 @@
 cmake_minimum_required(VERSION 3.25)
 # Checks the built Windows binaries with objdump -p:
 #  - the module exports exactly FGInit,
-#  - it imports the host services from halcon.dll and only known names from it,
+#  - it imports the host services from its host library HOST (halcon.dll, or
+#    halconxl.dll for the HALCON XL module) and only known names from it, and
+#    nothing from the other host library,
 #  - it and the other binaries need no DLL beside the system's (and the host's):
 #    the GCC runtime is linked statically.
-# Usage: cmake -DOBJDUMP=... -DMODULE=hAcqTalbrix.dll "-DOTHERS=a.dll;b.exe" -P CheckBinaries.cmake
+# Usage: cmake -DOBJDUMP=... -DMODULE=hAcqTalbrix.dll -DHOST=halcon.dll "-DOTHERS=a.dll;b.exe" -P CheckBinaries.cmake
+
+if(NOT HOST)
+  set(HOST halcon.dll)
+endif()
+string(TOLOWER "${HOST}" HOST)
+set(host_dlls halcon.dll halconxl.dll)
+set(other_hosts ${host_dlls})
+list(REMOVE_ITEM other_hosts ${HOST})
+string(REPLACE "." "\\." host_pattern "${HOST}")
 
 set(system_dlls kernel32.dll msvcrt.dll user32.dll advapi32.dll ntdll.dll psapi.dll shell32.dll ole32.dll ws2_32.dll
     api-ms-win-crt-runtime-l1-1-0.dll)
@@ -57,11 +68,13 @@ else()
 endif()
 
 imported_dlls("${module_text}" module_dlls)
-if(NOT "halcon.dll" IN_LIST module_dlls)
-  list(APPEND failures "the module does not import halcon.dll (imports: ${module_dlls})")
+if(NOT HOST IN_LIST module_dlls)
+  list(APPEND failures "the module does not import ${HOST} (imports: ${module_dlls})")
 endif()
 foreach(dll ${module_dlls})
-  if(NOT dll IN_LIST system_dlls AND NOT dll STREQUAL "halcon.dll")
+  if(dll IN_LIST other_hosts)
+    list(APPEND failures "the module imports ${dll}, the other HALCON's host library")
+  elseif(NOT dll IN_LIST system_dlls AND NOT dll STREQUAL HOST)
     list(APPEND failures "the module needs ${dll}, which is neither the system's nor the host's")
   endif()
   if(dll MATCHES "tbcamsdk")
@@ -69,8 +82,8 @@ foreach(dll ${module_dlls})
   endif()
 endforeach()
 
-# Names imported from halcon.dll: the block after "DLL Name: halcon.dll" up to the next blank line.
-string(REGEX MATCH "DLL Name: halcon\\.dll[^\n]*\n([^\n]+\n)+" halcon_block "${module_text}")
+# Names imported from the host: the block after "DLL Name: <host>" up to the next blank line.
+string(REGEX MATCH "DLL Name: ${host_pattern}[^\n]*\n([^\n]+\n)+" halcon_block "${module_text}")
 string(REGEX MATCHALL "\n\t[0-9a-f]+[ \t]+[0-9]+[ \t]+[A-Za-z_0-9]+" import_lines "${halcon_block}")
 set(host_imports)
 foreach(line ${import_lines})
@@ -78,16 +91,16 @@ foreach(line ${import_lines})
   list(APPEND host_imports ${name})
 endforeach()
 if(NOT host_imports)
-  list(APPEND failures "no names imported from halcon.dll were found")
+  list(APPEND failures "no names imported from ${HOST} were found")
 endif()
 foreach(name ${host_imports})
   if(NOT name IN_LIST host_services)
-    list(APPEND failures "the module imports ${name} from halcon.dll, which is not a host service")
+    list(APPEND failures "the module imports ${name} from ${HOST}, which is not a host service")
   endif()
 endforeach()
 foreach(name HXAlloc HXFree)
   if(NOT name IN_LIST host_imports)
-    list(APPEND failures "the module does not import ${name} from halcon.dll")
+    list(APPEND failures "the module does not import ${name} from ${HOST}")
   endif()
 endforeach()
 
@@ -96,7 +109,7 @@ foreach(binary ${OTHERS})
   read_headers(${binary} text)
   imported_dlls("${text}" dlls)
   foreach(dll ${dlls})
-    if(NOT dll IN_LIST system_dlls AND NOT dll MATCHES "^(halcon|tbcamsdk_x64)\\.dll$")
+    if(NOT dll IN_LIST system_dlls AND NOT dll MATCHES "^(halcon|halconxl|tbcamsdk_x64)\\.dll$")
       get_filename_component(name ${binary} NAME)
       list(APPEND failures "${name} needs ${dll}")
     endif()
@@ -107,4 +120,4 @@ if(failures)
   list(JOIN failures "\n  " text)
   message(FATAL_ERROR "Windows binaries:\n  ${text}")
 endif()
-message(STATUS "exports: ${exports}; imports from halcon.dll: ${host_imports}; DLLs: ${module_dlls}")
+message(STATUS "exports: ${exports}; imports from ${HOST}: ${host_imports}; DLLs: ${module_dlls}")

@@ -6,6 +6,7 @@
 #include "tbacq/Catalogue.h"
 #include "tbacq/Grabber.h"
 #include "tbacq/InfoQueries.h"
+#include "tbacq/Platform.h"
 #include "tbacq/Session.h"
 #include "tbacq/ToolError.h"
 
@@ -24,6 +25,12 @@ std::string Joined(Session &session, const std::vector<halcon::Value> &values) {
 
 size_t CommandList(Session &session, std::ostream &out) {
   return PrintCameraList(session, out);
+}
+
+void PrintLoadedFiles(Session &session, std::ostream &out) {
+  const std::string host = platform::HostLibraryPath();
+  out << "module: " << session.module_path() << "\n"
+      << "host library: " << (host.empty() ? "(unknown)" : host) << "\n";
 }
 
 void CommandInfo(Session &session, const std::vector<std::string> &queries, std::ostream &out) {

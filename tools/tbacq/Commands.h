@@ -16,6 +16,8 @@ class Session;
 
 // "list": returns the number of cameras found.
 size_t CommandList(Session &session, std::ostream &out);
+// After "list": the module file and the host library this run loaded, one line each.
+void PrintLoadedFiles(Session &session, std::ostream &out);
 // "info": every query when `queries` is empty.
 void CommandInfo(Session &session, const std::vector<std::string> &queries, std::ostream &out);
 // "params": the catalogue, as a table or as Markdown.

@@ -15,6 +15,10 @@ extern const bool kRegistryIsFile;
 // Directory that holds the running executable; "" when it cannot be told.
 std::string ExecutableDir();
 
+// Full path of the host library the tool drives the module through (the file
+// that holds the host services, libhalcon.so or halcon.dll); "" when it cannot be told.
+std::string HostLibraryPath();
+
 // True when the stream is an interactive terminal.
 bool IsTerminal(std::FILE *stream);
 

@@ -1,4 +1,5 @@
 // POSIX side of the tool's platform services.
+#include <dlfcn.h>
 #include <iconv.h>
 #include <limits.h>
 #include <stdlib.h>
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "HalconStandin.h"
 #include "tbacq/Platform.h"
 
 namespace tbacq::platform {
@@ -20,6 +22,14 @@ std::string ExecutableDir() {
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
   if (error) return {};
   return self.parent_path().string();
+}
+
+std::string HostLibraryPath() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void *>(&halcon::ResetHostState), &info) == 0 || info.dli_fname == nullptr) return {};
+  std::error_code error;
+  const std::filesystem::path path = std::filesystem::canonical(info.dli_fname, error);
+  return error ? std::string(info.dli_fname) : path.string();
 }
 
 bool IsTerminal(std::FILE *stream) {

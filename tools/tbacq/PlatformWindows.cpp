@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "HalconStandin.h"
 #include "tbacq/Platform.h"
 
 namespace tbacq::platform {
@@ -19,6 +20,17 @@ std::string ExecutableDir() {
   const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
   if (length == 0 || length >= MAX_PATH) return {};
   return std::filesystem::path(path).parent_path().string();
+}
+
+std::string HostLibraryPath() {
+  HMODULE host = nullptr;
+  if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                          reinterpret_cast<LPCSTR>(&halcon::ResetHostState), &host))
+    return {};
+  char path[MAX_PATH + 1] = {};
+  const DWORD length = GetModuleFileNameA(host, path, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return {};
+  return path;
 }
 
 bool IsTerminal(std::FILE *stream) {

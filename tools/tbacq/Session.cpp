@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
 #include "host/HostErrors.h"
@@ -14,6 +15,10 @@ namespace fs = std::filesystem;
 
 namespace tbacq {
 namespace {
+
+bool EndsWith(const std::string &text, const std::string &tail) {
+  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
 
 constexpr const char *kRegistryVariable = "TALBRIX_REGISTRY";
 constexpr const char *kSimulatorRegistry = "talbrix-sim.reg";
@@ -71,6 +76,17 @@ Session::Session(const GlobalOptions &options) : verbose_(options.verbose) {
   }
   if (!fs::exists(module_path_))
     throw ToolError("load module", "no module file " + module_path_ + " (give one with --module)");
+  std::error_code ignored;
+  const fs::path absolute = fs::absolute(module_path_, ignored);
+  if (!absolute.empty()) module_path_ = absolute.lexically_normal().string();
+  // The HALCON XL module (hAcqTalbrixxl) links the XL host library; the tool
+  // drives modules through its own host, so say when the two do not match.
+  const bool xl_module = EndsWith(fs::path(module_path_).stem().string(), "xl");
+  const bool xl_host = EndsWith(fs::path(platform::HostLibraryPath()).stem().string(), "xl");
+  if (xl_module != xl_host)
+    std::cerr << "tbacq: warning: " << fs::path(module_path_).filename().string() << " is the module for HALCON"
+              << (xl_module ? " XL" : "") << ", but this tool runs on the host library of HALCON"
+              << (xl_host ? " XL" : "") << "\n";
 
   halcon::ResetHostState();
   halcon::SetSpySwitch(verbose_);

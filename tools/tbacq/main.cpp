@@ -208,7 +208,11 @@ int main(int argc, char **argv) {
     }
 
     tbacq::Session session(global);
-    if (*list) return tbacq::CommandList(session, std::cout) > 0 ? kExitOk : kExitFailure;
+    if (*list) {
+      const size_t cameras = tbacq::CommandList(session, std::cout);
+      tbacq::PrintLoadedFiles(session, std::cout);
+      return cameras > 0 ? kExitOk : kExitFailure;
+    }
     if (*info) {
       tbacq::CommandInfo(session, queries, std::cout);
       return kExitOk;

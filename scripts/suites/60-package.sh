@@ -1,0 +1,33 @@
+# The release archives: built by scripts/package, unpacked into a fresh
+# HALCON-like folder and used through tbacq (Linux natively, Windows under
+# Wine), and their file lists and contents checked. The Windows half is
+# skipped, with a message, where MinGW-w64 or Wine cannot be used; the Linux
+# half always runs.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+for tool in cpack tar unzip sha256sum cmark-gfm; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "package suite: $tool is missing (scripts/deps.sh base)"; exit 1; }
+done
+
+platforms=(linux)
+if command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1; then
+  platforms+=(windows)
+else
+  echo "package suite: Windows archive skipped: x86_64-w64-mingw32-g++-posix is not installed (scripts/deps.sh windows)"
+fi
+
+./scripts/package "${platforms[@]}"
+bash tests/package/check-contents.sh packages "${platforms[@]}"
+bash tests/package/install-and-grab.sh linux packages
+if [[ " ${platforms[*]} " == *" windows "* ]]; then
+  set +e
+  bash tests/package/install-and-grab.sh windows packages
+  status=$?
+  set -e
+  if ((status == 77)); then
+    echo "package suite: Windows install check skipped: Wine cannot run the Windows programs here"
+  elif ((status != 0)); then
+    exit "$status"
+  fi
+fi
