@@ -2,6 +2,7 @@
 // read the parameter catalogue, through the interface module and the host's
 // driver API, exactly as HALCON drives the module.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -26,7 +27,6 @@ using tbacq::kExitFailure;
 using tbacq::kExitOk;
 using tbacq::kExitUsage;
 
-const std::set<std::string> kCommands = {"list", "info", "params", "get", "set", "grab", "script"};
 // Global options that take a value (for telling the command word apart).
 const std::set<std::string> kValueOptions = {"--module", "--registry", "--language"};
 
@@ -332,9 +332,11 @@ int RunScript(const tbacq::GlobalOptions &global, const ScriptArgs &args) {
   return kExitOk;
 }
 
-// The command line's commands and options, bound to `line`; returns the
-// commands with the function that runs each.
-std::vector<std::pair<CLI::App *, std::function<int()>>> DefineCommandLine(CLI::App &app, CommandLine &line) {
+// The commands of the command line, each with the function that runs it.
+using CommandTable = std::vector<std::pair<CLI::App *, std::function<int()>>>;
+
+// The command line's commands and options, bound to `line`.
+CommandTable DefineCommandLine(CLI::App &app, CommandLine &line) {
   app.require_subcommand(1);
   app.fallthrough();
   app.set_version_flag("--version", std::string("tbacq ") + TBACQ_VERSION);
@@ -342,23 +344,23 @@ std::vector<std::pair<CLI::App *, std::function<int()>>> DefineCommandLine(CLI::
       "Errors name the failing step and the module's code with its meaning; the exit code is 1 when the "
       "module, a camera or a file refused, 2 for wrong input. See docs/tbacq.md.\n");
   AddGlobalOptions(app, line.global);
-  const tbacq::GlobalOptions &global = line.global;
   return {
-      {AddListCommand(app), [&global] { return RunList(global); }},
-      {AddInfoCommand(app, line.info), [&] { return RunInfo(global, line.info); }},
-      {AddParamsCommand(app, line.params), [&] { return RunParams(global, line.params); }},
-      {AddGetCommand(app, line.get), [&] { return RunGet(global, line.get); }},
-      {AddSetCommand(app, line.set), [&] { return RunSet(global, line.set); }},
-      {AddGrabCommand(app, line.grab), [&] { return RunGrab(global, line.grab); }},
-      {AddScriptCommand(app, line.script), [&] { return RunScript(global, line.script); }},
+      {AddListCommand(app), [&line] { return RunList(line.global); }},
+      {AddInfoCommand(app, line.info), [&line] { return RunInfo(line.global, line.info); }},
+      {AddParamsCommand(app, line.params), [&line] { return RunParams(line.global, line.params); }},
+      {AddGetCommand(app, line.get), [&line] { return RunGet(line.global, line.get); }},
+      {AddSetCommand(app, line.set), [&line] { return RunSet(line.global, line.set); }},
+      {AddGrabCommand(app, line.grab), [&line] { return RunGrab(line.global, line.grab); }},
+      {AddScriptCommand(app, line.script), [&line] { return RunScript(line.global, line.script); }},
   };
 }
 
 // Parses the command line; an exit code when the run ends here (help,
 // version, wrong usage).
-std::optional<int> ParseCommandLine(CLI::App &app, int argc, char **argv) {
+std::optional<int> ParseCommandLine(CLI::App &app, const CommandTable &commands, int argc, char **argv) {
   const std::string word = CommandWord(argc, argv);
-  if (!word.empty() && !kCommands.count(word)) {
+  const auto named = [&word](const CommandTable::value_type &command) { return command.first->get_name() == word; };
+  if (!word.empty() && std::none_of(commands.begin(), commands.end(), named)) {
     std::cerr << "tbacq: unknown command '" << word << "' (list, info, params, get, set, grab, script; see --help)\n";
     return kExitUsage;
   }
@@ -391,8 +393,8 @@ int RunCommand(const std::function<int()> &command) {
 int main(int argc, char **argv) {
   CLI::App app{"tbacq: Talbrix cameras through the HALCON interface module hAcqTalbrix", "tbacq"};
   CommandLine line;
-  const auto commands = DefineCommandLine(app, line);
-  if (const std::optional<int> exit_code = ParseCommandLine(app, argc, argv)) return *exit_code;
+  const CommandTable commands = DefineCommandLine(app, line);
+  if (const std::optional<int> exit_code = ParseCommandLine(app, commands, argc, argv)) return *exit_code;
   for (const auto &[command, run] : commands)
     if (*command) return RunCommand(run);
   return kExitUsage;  // not reached: the parser requires one command
