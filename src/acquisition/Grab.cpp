@@ -10,10 +10,12 @@
 
 #include "acquisition/ExtractChannels.h"
 #include "acquisition/kernels/Kernels.h"
+#include "device/FrameBufferSize.h"
 #include "device/InstanceData.h"
 #include "host/HostCall.h"
 #include "host/HostErrors.h"
 #include "interface/Entries.h"
+#include "params/ColorSpaces.h"
 #include "platform/System.h"
 #include "sdk/SdkEntryTable.h"
 
@@ -25,16 +27,14 @@ using tb::sdk::g_Sdk;
 // it has settled into the new mode before it is triggered.
 constexpr uint32_t kTriggerSettleMs = 50;
 
-// Bytes the frame buffer keeps beyond the largest frame, and the alignment of
-// the processed frame within it.
-constexpr size_t kFrameBufferSlack = 1024;
+// Alignment of the processed frame within the frame buffer.
 constexpr uintptr_t kProcessedAlignment = 16;
 
 // The host record asks for 4 channels only as another name for colour.
 constexpr int32_t kFourChannels = 4;
 constexpr int32_t kColourChannels = 3;
 
-constexpr int32_t kMaxByteImageBits = 8;
+constexpr int32_t kMaxByteImageBits = tb::params::kMaxByteBitsPerChannel;
 constexpr int32_t kMaxUint2ImageBits = 16;
 constexpr uint8_t kUint2BitCount = 16;
 
@@ -48,14 +48,14 @@ uint8_t *AlignProcessed(uint8_t *buffer) {
 }
 
 // Bytes the board's frame buffer holds from pRGBuffer on: the buffer open
-// allocated for the sensor's largest frame (W x H x 3 + 1024), less the bytes
+// allocated for the sensor's largest frame (FrameBufferBytes), less the bytes
 // skipped to align it. 0 when the handle has no buffer.
 size_t ProcessedCapacity(const InstanceData &inst, const uint8_t *buffer, const uint8_t *pRGBuffer) {
   if (!buffer) return 0;
   const TbCapability &cap = inst.tCapability;
   const size_t width = cap.iMaxWidth > 0 ? static_cast<size_t>(cap.iMaxWidth) : 0;
   const size_t height = cap.iMaxHeight > 0 ? static_cast<size_t>(cap.iMaxHeight) : 0;
-  return width * height * 3 + kFrameBufferSlack - static_cast<size_t>(pRGBuffer - buffer);
+  return static_cast<size_t>(tb::device::FrameBufferBytes(width, height)) - static_cast<size_t>(pRGBuffer - buffer);
 }
 
 // Bytes per pixel of the processed frame this handle reads back: 24-bit BGR

@@ -11,6 +11,6 @@ constexpr int kMaxFrameBuffers = 5;
 
 struct BoardData {
   char szDeviceName[kTextFieldSize];             // display name the handle was opened with
-  uint8_t *BoardFrameBuffer[kMaxFrameBuffers];   // host-allocated, W x H x 3 + 1024 bytes each
+  uint8_t *BoardFrameBuffer[kMaxFrameBuffers];   // host-allocated, FrameBufferBytes(W, H) each
   int32_t iRefCount;                             // handles using this board
 };

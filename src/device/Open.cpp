@@ -13,11 +13,15 @@
 #include <string>
 
 #include "device/DeviceList.h"
+#include "device/FrameBufferSize.h"
 #include "device/HostText.h"
 #include "host/HostCall.h"
 #include "host/HostErrors.h"
 #include "interface/Entries.h"
 #include "interface/InstanceSlots.h"
+#include "params/Choices.h"
+#include "params/ColorSpaces.h"
+#include "params/Defaults.h"
 #include "platform/MessageBox.h"
 #include "sdk/MessageTable.h"
 #include "sdk/SdkEntryTable.h"
@@ -28,50 +32,27 @@ namespace {
 using tb::device::CopyToField;
 using tb::device::FieldEqualsNoCase;
 using tb::device::FieldTextLength;
+using tb::params::AcceptsBits;
+using tb::params::ColorSpaceRule;
+using tb::params::kColorSpaceRules;
+using tb::params::OutputFormat;
 using tb::sdk::g_Sdk;
 
 constexpr const char *kDefaultDevice = "default";
-constexpr int64_t kDefaultGrabTimeoutMs = 1000;
+constexpr int64_t kDefaultGrabTimeoutMs = tb::params::defaults::kGrabTimeoutMs;
 constexpr int32_t kMaxPort = 3;
 constexpr int32_t kRequiredLineIn = 0;
 // External triggering needs a software or hardware mode beside continuous.
 constexpr int32_t kMinTriggerModesForExternal = 3;
-// Headroom of each frame buffer beyond the largest BGR frame.
-constexpr uint64_t kFrameBufferSlack = 1024;
-constexpr uint64_t kFrameBufferBytesPerPixel = 3;
 constexpr int32_t kDefaultPwmCycle = 1000;
-constexpr int32_t kDefaultPwmDuty = 50;
+constexpr int32_t kDefaultPwmDuty = tb::params::defaults::kPwmDuty;
 
-constexpr const char *kIoModeTriggerInput = "TriggerInput";
-constexpr const char *kIoModeStrobeOutput = "StrobeOutput";
-constexpr const char *kIoModeGpOutput = "GPOutput";
+// The I/O mode names a newly opened handle reports (none is sent to the camera).
+constexpr const char *kIoModeTriggerInput = tb::params::kIoModeNameTriggerInput;
+constexpr const char *kIoModeStrobeOutput = tb::params::kIoModeNameStrobeOutput;
+constexpr const char *kIoModeGpOutput = tb::params::kIoModeNameGpOutput;
 
 constexpr const char *kGenericNotString = "Generic parameter accepts only string values!";
-
-// What a colour space asks of the camera and what the SDK is asked to deliver.
-// Gray frames deeper than 8 bits are delivered as 16-bit values, since the
-// grab then copies two bytes per pixel into 16-bit host images.
-struct ColorSpaceRule {
-  const char *name;
-  uint32_t accepted_bits;  // bit n set: n bits per channel accepted
-  int32_t channels;
-  uint32_t format_8bit;
-  uint32_t format_deep;  // above 8 bits per channel
-};
-
-constexpr uint32_t BitsMask(int bits) {
-  return 1u << bits;
-}
-
-constexpr ColorSpaceRule kColorSpaceRules[] = {
-    {"Gray", BitsMask(8) | BitsMask(10) | BitsMask(12), 1, kTbPixelMono8, kTbPixelMono16},
-    {"RAW", BitsMask(8) | BitsMask(10) | BitsMask(12), 1, kTbPixelMono8, kTbPixelMono16},
-    {"BGR24", BitsMask(8), 3, kTbPixelBgr8, kTbPixelBgr8},
-};
-
-bool RuleAcceptsBits(const ColorSpaceRule &rule, int32_t bits) {
-  return bits >= 0 && bits < 32 && (rule.accepted_bits & BitsMask(bits)) != 0;
-}
 
 const ColorSpaceRule *FindColorSpaceRule(const AcqOpenParams &params) {
   for (const ColorSpaceRule &rule : kColorSpaceRules)
@@ -181,12 +162,12 @@ Herror OpenInitialisedCamera(Hproc_handle proc_id, AcqInstance *fginst, Instance
 
   const ColorSpaceRule *rule = FindColorSpaceRule(params);
   if (rule == nullptr) return ReleaseOpenResources(proc_id, slot, false, tb::kErrValueNotSupported);
-  if (!RuleAcceptsBits(*rule, params.bits_per_channel)) {
+  if (!AcceptsBits(*rule, params.bits_per_channel)) {
     ShowOpenMessage(kMsgBadBitsPerChannel);
     return ReleaseOpenResources(proc_id, slot, false, tb::kErrValueNotSupported);
   }
   fginst->num_channels = rule->channels;
-  g_Sdk.CameraSetIspOutFormat(slot->hCamera, params.bits_per_channel > 8 ? rule->format_deep : rule->format_8bit);
+  g_Sdk.CameraSetIspOutFormat(slot->hCamera, OutputFormat(*rule, params.bits_per_channel));
 
   if (params.external_trigger && capability.iTriggerModeCount < kMinTriggerModesForExternal) {
     ShowOpenMessage(kMsgNoExternalTrigger);
@@ -226,8 +207,7 @@ Herror OpenInitialisedCamera(Hproc_handle proc_id, AcqInstance *fginst, Instance
   // Sized in 64 bits: a large sensor must not wrap into a buffer smaller than
   // the frames processed into it. Both sizes are positive here.
   const uint64_t buffer_bytes =
-      static_cast<uint64_t>(sensor_width) * static_cast<uint64_t>(sensor_height) * kFrameBufferBytesPerPixel +
-      kFrameBufferSlack;
+      tb::device::FrameBufferBytes(static_cast<uint64_t>(sensor_width), static_cast<uint64_t>(sensor_height));
   if (buffer_bytes > std::numeric_limits<size_t>::max())
     return ReleaseOpenResources(proc_id, slot, board_allocated, tb::kErrOutOfMemory);
   const size_t frame_buffer_size = static_cast<size_t>(buffer_bytes);

@@ -16,6 +16,7 @@
 #include "interface/InstanceSlots.h"
 #include "params/Answer.h"
 #include "params/Catalogue.h"
+#include "params/ColorSpaces.h"
 #include "sdk/MessageTable.h"
 #include "sdk/SdkEntryTable.h"
 #include "sdk/SdkLoader.h"
@@ -57,8 +58,8 @@ constexpr const char *kUnsupportedText = "Unsupported query!";
 
 constexpr const char *kNoCameraInfo[] = {""};
 constexpr const char *kRevision[] = {"11.0.0.0"};
-constexpr int64_t kBitsPerChannelValues[] = {8, 10, 12};
-constexpr const char *kColorSpaceValues[] = {"BGR24", "Gray"};
+constexpr const auto &kBitsPerChannelValues = tb::params::kOfferedBitsPerChannel;
+constexpr const auto &kColorSpaceValues = tb::params::kColorSpaceValues;
 constexpr const char *kExternalTriggerValues[] = {"false", "true"};
 
 constexpr InfoAnswer TextOnly(uint32_t code, const char *text) {

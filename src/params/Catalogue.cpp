@@ -2,6 +2,9 @@
 
 #include "host/HostErrors.h"
 #include "params/Answer.h"
+#include "params/Choices.h"
+#include "params/ColorSpaces.h"
+#include "params/Defaults.h"
 #include "params/TextCompare.h"
 
 namespace tb::params {
@@ -26,16 +29,6 @@ constexpr Range RealRange(double minimum, double maximum, double step, double fa
 }
 constexpr Range kNoRange{Range::kNone, 0.0, 0.0, 0.0, 0.0};
 
-constexpr const char *kEnableDisable[] = {"enable", "disable"};
-constexpr const char *kResolutionModes[] = {"Normal", "BINSUM2X", "BINAVR2X", "Unknown"};
-constexpr const char *kTriggerShutterModes[] = {"STANDARD", "GRR"};
-constexpr const char *kStrobeModes[] = {"AUTO", "MANUAL"};
-constexpr const char *kStrobePolarities[] = {"LowLevel", "HighLevel"};
-constexpr const char *kColorSpaces[] = {"BGR24", "Gray"};
-constexpr const char *kIn0Modes[] = {"GPInput", "TriggerInput"};
-constexpr const char *kOut0Modes[] = {"GPOutput", "StrobeOutput", "PWMOutput"};
-constexpr const char *kOut1Modes[] = {"GPOutput", "PWMOutput"};
-constexpr int64_t kBitsPerChannel[] = {8, 10, 12};
 // A write-only parameter's one value: the value written to trigger it.
 constexpr int64_t kTriggerValue[] = {1};
 
@@ -46,6 +39,7 @@ constexpr const char *kResolutionModDescription =
     "\xA3\xAC"
     "'BINSUM2X' sum2x2 pixels, 'BINAVR2X' average2x2 pixels";
 
+namespace D = defaults;
 using T = ParamType;
 using L = ParamList;
 
@@ -58,7 +52,7 @@ constexpr const char *kNoise3DList[kNumNoise3DSteps] = {"disable", "2", "3", "4"
 constexpr CatalogueEntry kCatalogue[kCatalogueSize] = {
   // name, type, list, description, values, range
   {"bits_per_channel", T::kInteger, L::kHostGeneric,
-   "Specifies the desired bits per channel in the HALCON image", Numbers(kBitsPerChannel), kNoRange},
+   "Specifies the desired bits per channel in the HALCON image", Numbers(kOfferedBitsPerChannel), kNoRange},
   {"camera_play", T::kInteger, L::kWriteOnly, "Resume or start the video", Numbers(kTriggerValue), kNoRange},
   {"software_trig", T::kInteger, L::kWriteOnly,
    "When camera is set in software trigger mode ,call this to make a software trigger,the camera will output a "
@@ -66,73 +60,75 @@ constexpr CatalogueEntry kCatalogue[kCatalogueSize] = {
   {"camera_pause", T::kInteger, L::kWriteOnly, "Pause the video", Numbers(kTriggerValue), kNoRange},
   {"grab_timeout", T::kInteger, L::kGeneral,
    "Specifies the desired timeout for aborting a pending grab in milliseconds", kNoValues,
-   IntRange(1, 32767, 1, 1000)},
+   IntRange(1, 32767, 1, D::kGrabTimeoutMs)},
   {"show_camera_settings", T::kInteger, L::kWriteOnly, "show the settings window of the camera",
    Numbers(kTriggerValue), kNoRange},
   {"shutter", T::kInteger, L::kGeneral, "The exposure time of the camera ,the unit is us", kNoValues,
-   IntRange(1, 5000000, 100, 100000)},
-  {"contrast", T::kInteger, L::kGeneral, "The contrast of the camera", kNoValues, IntRange(1, 200, 1, 100)},
-  {"gamma", T::kInteger, L::kGeneral, "The gamma of the camera", kNoValues, IntRange(1, 1000, 1, 100)},
+   IntRange(1, 5000000, 100, D::kShutterRangeDefault)},
+  {"contrast", T::kInteger, L::kGeneral, "The contrast of the camera", kNoValues, IntRange(1, 200, 1, D::kContrast)},
+  {"gamma", T::kInteger, L::kGeneral, "The gamma of the camera", kNoValues, IntRange(1, 1000, 1, D::kGamma)},
   {"exposure_mode", T::kInteger, L::kGeneral, "The exposure mode of the camera, 0:manual  1:auto", kNoValues,
-   IntRange(0, 1, 1, 1)},
+   IntRange(0, 1, 1, D::kExposureMode)},
   {"auto_exposure_target", T::kInteger, L::kGeneral, "Automatic exposure target brightness", kNoValues,
-   IntRange(40, 160, 1, 120)},
+   IntRange(40, 160, 1, D::kAutoExposureTargetRangeDefault)},
   {"frame_speed", T::kInteger, L::kGeneral, "The frame speed of the camera,0 means lowest,2 means highest",
-   kNoValues, IntRange(0, 2, 1, 0)},
+   kNoValues, IntRange(0, 2, 1, D::kFrameSpeed)},
   // The range key of this row has always been spelled "Anti_flick_range"; keys
   // compare ignoring case, so the row's own name answers it.
   {"anti_flick", T::kInteger, L::kGeneral,
    "The anti-flick mode of the camera,0 means not enable anti-flick,1 means 50hz anti-flick,2 means 60 hz "
-   "anti-flick", kNoValues, IntRange(0, 2, 1, 0)},
+   "anti-flick", kNoValues, IntRange(0, 2, 1, D::kAntiFlick)},
   {"horizontal_mirror_enable", T::kString, L::kGeneral, "Camera's horizontal mirroring enable status",
-   Texts(kEnableDisable), kNoRange},
+   Texts(kEnableChoice.texts), kNoRange},
   {"vertical_mirror_enable", T::kString, L::kGeneral, "Camera's vertical mirroring enabled state",
-   Texts(kEnableDisable), kNoRange},
-  {"sharpness", T::kInteger, L::kGeneral, "The sharpness of the camera", kNoValues, IntRange(0, 100, 1, 0)},
+   Texts(kEnableChoice.texts), kNoRange},
+  {"sharpness", T::kInteger, L::kGeneral, "The sharpness of the camera", kNoValues, IntRange(0, 100, 1, D::kSharpness)},
   {"noise_reduction_2d", T::kString, L::kGeneral, "2d noise reduction status of the camera",
-   Texts(kEnableDisable), kNoRange},
+   Texts(kEnableChoice.texts), kNoRange},
   {"noise_reduction_3d", T::kString, L::kGeneral, "3d noise reduction parameters of the camera",
    Texts(kNoise3DList), kNoRange},
   {"rotate", T::kString, L::kGeneral, "Camera rotation parameters", Texts(kRotationList), kNoRange},
-  {"monochrome_enable", T::kString, L::kGeneral, "The camera's mono mode enable status", Texts(kEnableDisable),
+  {"monochrome_enable", T::kString, L::kGeneral, "The camera's mono mode enable status", Texts(kEnableChoice.texts),
    kNoRange},
-  {"inverse_enable", T::kString, L::kGeneral, "Camera negative mode enable status", Texts(kEnableDisable),
+  {"inverse_enable", T::kString, L::kGeneral, "Camera negative mode enable status", Texts(kEnableChoice.texts),
    kNoRange},
   {"resolution", T::kInteger, L::kGeneral, "The resolution index of the camera, The 255 is ROI other preset",
-   kNoValues, IntRange(0, 255, 1, 0)},
+   kNoValues, IntRange(0, 255, 1, D::kResolution)},
   {"resolution_mod", T::kString, L::kGeneral, kResolutionModDescription, Texts(kResolutionModes), kNoRange},
-  {"offsetX", T::kInteger, L::kGeneral, "Image Offset Column", kNoValues, IntRange(0, 16384, 1, 0)},
-  {"offsetY", T::kInteger, L::kGeneral, "Image Offset Row", kNoValues, IntRange(0, 16384, 1, 0)},
-  {"width", T::kInteger, L::kGeneral, "Image width", kNoValues, IntRange(1, 16384, 1, 640)},
-  {"height", T::kInteger, L::kGeneral, "Image height", kNoValues, IntRange(1, 16384, 1, 480)},
+  {"offsetX", T::kInteger, L::kGeneral, "Image Offset Column", kNoValues, IntRange(0, 16384, 1, D::kOffset)},
+  {"offsetY", T::kInteger, L::kGeneral, "Image Offset Row", kNoValues, IntRange(0, 16384, 1, D::kOffset)},
+  {"width", T::kInteger, L::kGeneral, "Image width", kNoValues, IntRange(1, 16384, 1, D::kWidthRangeDefault)},
+  {"height", T::kInteger, L::kGeneral, "Image height", kNoValues, IntRange(1, 16384, 1, D::kHeightRangeDefault)},
   {"trigger_mode", T::kInteger, L::kGeneral,
    "The trig mode of the camra,0 means continuas mode,1 means software trigger mode ,2 means hardware trigmode",
-   kNoValues, IntRange(0, 2, 1, 0)},
+   kNoValues, IntRange(0, 2, 1, D::kTriggerMode)},
   {"trigger_level_jitter_time", T::kInteger, L::kGeneral, "The trig jitter time of the camra, in microseconds",
-   kNoValues, IntRange(0, 10000000, 1, 0)},
+   kNoValues, IntRange(0, 10000000, 1, D::kTriggerJitterTimeUs)},
   {"trigger_delay_time", T::kInteger, L::kGeneral, "The trig delay time of the camra, in microseconds", kNoValues,
-   IntRange(0, 10000000, 1, 0)},
-  {"trigger_shutter_mode", T::kString, L::kGeneral, "The shutter mode of the camra", Texts(kTriggerShutterModes),
+   IntRange(0, 10000000, 1, D::kTriggerDelayTimeUs)},
+  {"trigger_shutter_mode", T::kString, L::kGeneral, "The shutter mode of the camra", Texts(kTriggerShutterChoice.texts),
    kNoRange},
-  {"strobe_mode", T::kString, L::kGeneral, "The strobe mode of the camra", Texts(kStrobeModes), kNoRange},
-  {"strobe_polarity", T::kString, L::kGeneral, "The strobe polarity of the camra", Texts(kStrobePolarities),
+  {"strobe_mode", T::kString, L::kGeneral, "The strobe mode of the camra", Texts(kStrobeModeChoice.texts), kNoRange},
+  {"strobe_polarity", T::kString, L::kGeneral, "The strobe polarity of the camra", Texts(kStrobePolarityChoice.texts),
    kNoRange},
   {"strobe_delay_time", T::kInteger, L::kGeneral, "The strobe delay time of the camra, in microseconds", kNoValues,
-   IntRange(0, 10000000, 1, 50)},
+   IntRange(0, 10000000, 1, D::kStrobeDelayTimeRangeDefault)},
   {"strobe_pulse_width", T::kInteger, L::kGeneral, "The strobe width of the camra, in microseconds", kNoValues,
-   IntRange(0, 10000000, 1, 10)},
+   IntRange(0, 10000000, 1, D::kStrobePulseWidthRangeDefault)},
   {"color_temperature", T::kInteger, L::kGeneral, "The color temperature of the camera", kNoValues,
-   IntRange(0, 3, 1, 2)},
-  {"red_gain", T::kReal, L::kGeneral, "Red channel gain of the camera", kNoValues, RealRange(0.1, 4.0, 0.1, 1.0)},
+   IntRange(0, 3, 1, D::kColorTemperatureRangeDefault)},
+  {"red_gain", T::kReal, L::kGeneral, "Red channel gain of the camera", kNoValues,
+   RealRange(0.1, 4.0, 0.1, D::kChannelGain)},
   {"green_gain", T::kReal, L::kGeneral, "Green channel gain of the camera", kNoValues,
-   RealRange(0.1, 4.0, 0.1, 1.0)},
-  {"blue_gain", T::kReal, L::kGeneral, "Blue channel gain of the camera", kNoValues, RealRange(0.1, 4.0, 0.1, 1.0)},
-  {"saturation", T::kInteger, L::kGeneral, "Saturation of the camera", kNoValues, IntRange(0, 200, 1, 100)},
-  {"gain", T::kReal, L::kGeneral, "Analog gain of the camera", kNoValues, RealRange(1.0, 15.0, 0.1, 1.0)},
-  {"color_space", T::kString, L::kGeneral, "The color format of the image", Texts(kColorSpaces), kNoRange},
-  {"In0Mod", T::kString, L::kGeneral, nullptr, Texts(kIn0Modes), kNoRange},
-  {"Out0Mod", T::kString, L::kGeneral, nullptr, Texts(kOut0Modes), kNoRange},
-  {"Out1Mod", T::kString, L::kGeneral, nullptr, Texts(kOut1Modes), kNoRange},
+   RealRange(0.1, 4.0, 0.1, D::kChannelGain)},
+  {"blue_gain", T::kReal, L::kGeneral, "Blue channel gain of the camera", kNoValues,
+   RealRange(0.1, 4.0, 0.1, D::kChannelGain)},
+  {"saturation", T::kInteger, L::kGeneral, "Saturation of the camera", kNoValues, IntRange(0, 200, 1, D::kSaturation)},
+  {"gain", T::kReal, L::kGeneral, "Analog gain of the camera", kNoValues, RealRange(1.0, 15.0, 0.1, D::kGain)},
+  {"color_space", T::kString, L::kGeneral, "The color format of the image", Texts(kColorSpaceValues), kNoRange},
+  {"In0Mod", T::kString, L::kGeneral, nullptr, Texts(kInputModes.texts), kNoRange},
+  {"Out0Mod", T::kString, L::kGeneral, nullptr, Texts(kOutputModes.texts), kNoRange},
+  {"Out1Mod", T::kString, L::kGeneral, nullptr, Texts(kOut1ModeValues), kNoRange},
   {"GPI0", T::kInteger, L::kReadOnly, nullptr, kNoValues, kNoRange},
   {"GPI1", T::kInteger, L::kReadOnly, nullptr, kNoValues, kNoRange},
   {"GPO0", T::kInteger, L::kGeneral, nullptr, kNoValues, kNoRange},
@@ -140,9 +136,9 @@ constexpr CatalogueEntry kCatalogue[kCatalogueSize] = {
   {"GPO2", T::kInteger, L::kGeneral, nullptr, kNoValues, kNoRange},
   {"GPO3", T::kInteger, L::kGeneral, nullptr, kNoValues, kNoRange},
   {"PWMOut0Cycle", T::kInteger, L::kGeneral, nullptr, kNoValues, kNoRange},
-  {"PWMOut0Duty", T::kInteger, L::kGeneral, nullptr, kNoValues, IntRange(1, 99, 1, 50)},
+  {"PWMOut0Duty", T::kInteger, L::kGeneral, nullptr, kNoValues, IntRange(1, 99, 1, D::kPwmDuty)},
   {"PWMOut1Cycle", T::kInteger, L::kGeneral, nullptr, kNoValues, kNoRange},
-  {"PWMOut1Duty", T::kInteger, L::kGeneral, nullptr, kNoValues, IntRange(1, 99, 1, 50)},
+  {"PWMOut1Duty", T::kInteger, L::kGeneral, nullptr, kNoValues, IntRange(1, 99, 1, D::kPwmDuty)},
 };
 
 constexpr const char *g_ParamsList[kNumParams] = {

@@ -13,6 +13,8 @@
 #include "params/Answer.h"
 #include "params/Catalogue.h"
 #include "params/Choices.h"
+#include "params/ColorSpaces.h"
+#include "params/Defaults.h"
 #include "params/Region.h"
 #include "params/TextCompare.h"
 #include "params/ValueReading.h"
@@ -55,10 +57,10 @@ void GetInt32(GetCall &call) {
   PutInteger(call.out, value);
 }
 
-// Unsigned 32-bit camera value (times in microseconds), zero-extended; 0 without a camera.
-template <UIntGetter SdkEntryTable::*Operation>
+// Unsigned 32-bit camera value (times in microseconds), zero-extended; `Fallback` without a camera.
+template <UIntGetter SdkEntryTable::*Operation, int32_t Fallback>
 void GetUInt32(GetCall &call) {
-  if (!call.HasCamera()) return PutInteger(call.out, 0);
+  if (!call.HasCamera()) return PutInteger(call.out, Fallback);
   uint32_t value = 0;
   (g_Sdk.*Operation)(call.Camera(), &value);
   PutInteger(call.out, static_cast<int64_t>(value));
@@ -67,7 +69,7 @@ void GetUInt32(GetCall &call) {
 // Code 0 answers the choice's `off` text, any other its `on` text; `off` without a camera.
 template <IntGetter SdkEntryTable::*Operation, const BinaryChoice &Choice>
 void GetChoice(GetCall &call) {
-  if (!call.HasCamera()) return PutText(call.out, Choice.off);
+  if (!call.HasCamera()) return PutText(call.out, Choice.Off());
   int32_t code = 0;
   (g_Sdk.*Operation)(call.Camera(), &code);
   PutText(call.out, ChoiceText(Choice, code));
@@ -88,10 +90,8 @@ void GetGrabTimeout(GetCall &call) {
   PutInteger(call.out, call.inst.llGrabTimeout);
 }
 
-constexpr int32_t kShutterFallback = 10000;
-
 void GetShutter(GetCall &call) {
-  if (!call.HasCamera()) return PutInteger(call.out, kShutterFallback);
+  if (!call.HasCamera()) return PutInteger(call.out, defaults::kShutterWithoutCamera);
   double exposure = 0.0;
   g_Sdk.CameraGetExposureTime(call.Camera(), &exposure);
   int32_t value = 0;
@@ -101,7 +101,7 @@ void GetShutter(GetCall &call) {
 
 // 0 when anti-flicker is off, else the light frequency code + 1 (1 = 50 Hz, 2 = 60 Hz).
 void GetAntiFlick(GetCall &call) {
-  if (!call.HasCamera()) return PutInteger(call.out, 0);
+  if (!call.HasCamera()) return PutInteger(call.out, defaults::kAntiFlick);
   int32_t enabled = 0;
   g_Sdk.CameraGetAntiFlick(call.Camera(), &enabled);
   if (enabled == 0) return PutInteger(call.out, 0);
@@ -112,7 +112,7 @@ void GetAntiFlick(GetCall &call) {
 
 template <int32_t Direction>
 void GetMirror(GetCall &call) {
-  if (!call.HasCamera()) return PutText(call.out, kEnableChoice.off);
+  if (!call.HasCamera()) return PutText(call.out, kEnableChoice.Off());
   int32_t enabled = 0;
   g_Sdk.CameraGetMirror(call.Camera(), Direction, &enabled);
   PutText(call.out, ChoiceText(kEnableChoice, enabled));
@@ -149,22 +149,22 @@ bool RefreshResolution(GetCall &call) {
 }
 
 void GetResolution(GetCall &call) {
-  PutInteger(call.out, RefreshResolution(call) ? call.inst.tResolution.iIndex : 0);
+  PutInteger(call.out, RefreshResolution(call) ? call.inst.tResolution.iIndex : defaults::kResolution);
 }
 
 void GetResolutionMod(GetCall &call) {
-  PutText(call.out, RefreshResolution(call) ? ResolutionModeName(call.inst.tResolution) : "Unknown");
+  PutText(call.out, RefreshResolution(call) ? ResolutionModeName(call.inst.tResolution) : kResolutionModeUnknown);
 }
 
-template <int32_t TbImageResolution::*Member>
+template <int32_t TbImageResolution::*Member, int32_t Fallback>
 void GetRegionMember(GetCall &call) {
-  PutInteger(call.out, RefreshResolution(call) ? call.inst.tResolution.*Member : 0);
+  PutInteger(call.out, RefreshResolution(call) ? call.inst.tResolution.*Member : Fallback);
 }
 
 // Output size, or the software zoom size when both zoom members are set.
-template <int32_t TbImageResolution::*Output, int32_t TbImageResolution::*Zoom>
+template <int32_t TbImageResolution::*Output, int32_t TbImageResolution::*Zoom, int32_t Fallback>
 void GetOutputSize(GetCall &call) {
-  if (!RefreshResolution(call)) return PutInteger(call.out, 0);
+  if (!RefreshResolution(call)) return PutInteger(call.out, Fallback);
   const TbImageResolution &resolution = call.inst.tResolution;
   const bool zoomed = resolution.iWidthZoomSw > 0 && resolution.iHeightZoomSw > 0;
   PutInteger(call.out, zoomed ? resolution.*Zoom : resolution.*Output);
@@ -174,10 +174,10 @@ void GetOutputSize(GetCall &call) {
 
 enum Channel { kRed, kGreen, kBlue };
 
-// Gain code / 100 of one channel; 1.0 without a colour camera.
+// Gain code / 100 of one channel; the default without a colour camera.
 template <Channel Named>
 void GetChannelGain(GetCall &call) {
-  if (!call.HasColourCamera()) return PutReal(call.out, 1.0);
+  if (!call.HasColourCamera()) return PutReal(call.out, defaults::kChannelGain);
   int32_t codes[3] = {0, 0, 0};
   g_Sdk.CameraGetGain(call.Camera(), &codes[kRed], &codes[kGreen], &codes[kBlue]);
   PutReal(call.out, static_cast<double>(static_cast<float>(codes[Named])) / 100.0);
@@ -185,7 +185,7 @@ void GetChannelGain(GetCall &call) {
 
 // Analog gain code times the camera's gain step, in single precision.
 void GetAnalogGain(GetCall &call) {
-  if (!call.HasCamera()) return PutReal(call.out, 1.0);
+  if (!call.HasCamera()) return PutReal(call.out, defaults::kGain);
   int32_t code = 0;
   g_Sdk.CameraGetAnalogGain(call.Camera(), &code);
   const float gain = static_cast<float>(code) * call.inst.tCapability.fAnalogGainStep;
@@ -196,10 +196,10 @@ void GetAnalogGain(GetCall &call) {
 void GetColorSpace(GetCall &call) {
   switch (call.fginst.num_channels) {
     case 1:
-      return PutText(call.out, "Gray");
+      return PutText(call.out, kGrayRule.name);
     case 3:
     case 4:
-      return PutText(call.out, "BGR24");
+      return PutText(call.out, kBgr24Rule.name);
     default:
       return PutText(call.out, "");
   }
@@ -234,20 +234,21 @@ void GetPwm(GetCall &call) {
 
 using S = SdkEntryTable;
 using R = TbImageResolution;
+namespace D = defaults;
 
 // clang-format off
 constexpr GetRow kGetTable[] = {
   {"grab_timeout",              GetGrabTimeout},
   {"shutter",                   GetShutter},
-  {"contrast",                  GetInt32<&S::CameraGetContrast, 100>},
-  {"gamma",                     GetInt32<&S::CameraGetGamma, 100>},
-  {"exposure_mode",             GetInt32<&S::CameraGetAeState, 1>},
-  {"auto_exposure_target",      GetInt32<&S::CameraGetAeTarget, 0>},
-  {"frame_speed",               GetInt32<&S::CameraGetFrameSpeed, 0>},
+  {"contrast",                  GetInt32<&S::CameraGetContrast, D::kContrast>},
+  {"gamma",                     GetInt32<&S::CameraGetGamma, D::kGamma>},
+  {"exposure_mode",             GetInt32<&S::CameraGetAeState, D::kExposureMode>},
+  {"auto_exposure_target",      GetInt32<&S::CameraGetAeTarget, D::kAutoExposureTargetWithoutCamera>},
+  {"frame_speed",               GetInt32<&S::CameraGetFrameSpeed, D::kFrameSpeed>},
   {"anti_flick",                GetAntiFlick},
   {"horizontal_mirror_enable",  GetMirror<0>},
   {"vertical_mirror_enable",    GetMirror<1>},
-  {"sharpness",                 GetInt32<&S::CameraGetSharpness, 0>},
+  {"sharpness",                 GetInt32<&S::CameraGetSharpness, D::kSharpness>},
   {"noise_reduction_2d",        GetChoice<&S::CameraGetNoiseFilterState, kEnableChoice>},
   {"noise_reduction_3d",        GetNoiseReduction3D},
   {"rotate",                    GetRotate},
@@ -255,23 +256,23 @@ constexpr GetRow kGetTable[] = {
   {"inverse_enable",            GetChoice<&S::CameraGetInverse, kEnableChoice>},
   {"resolution",                GetResolution},
   {"resolution_mod",            GetResolutionMod},
-  {"offsetX",                   GetRegionMember<&R::iHOffsetFOV>},
-  {"offsetY",                   GetRegionMember<&R::iVOffsetFOV>},
-  {"width",                     GetOutputSize<&R::iWidth, &R::iWidthZoomSw>},
-  {"height",                    GetOutputSize<&R::iHeight, &R::iHeightZoomSw>},
-  {"trigger_mode",              GetInt32<&S::CameraGetTriggerMode, 0>},
-  {"trigger_level_jitter_time", GetUInt32<&S::CameraGetExtTrigJitterTime>},
-  {"trigger_delay_time",        GetUInt32<&S::CameraGetTriggerDelayTime>},
+  {"offsetX",                   GetRegionMember<&R::iHOffsetFOV, D::kOffset>},
+  {"offsetY",                   GetRegionMember<&R::iVOffsetFOV, D::kOffset>},
+  {"width",                     GetOutputSize<&R::iWidth, &R::iWidthZoomSw, D::kWidthWithoutCamera>},
+  {"height",                    GetOutputSize<&R::iHeight, &R::iHeightZoomSw, D::kHeightWithoutCamera>},
+  {"trigger_mode",              GetInt32<&S::CameraGetTriggerMode, D::kTriggerMode>},
+  {"trigger_level_jitter_time", GetUInt32<&S::CameraGetExtTrigJitterTime, D::kTriggerJitterTimeUs>},
+  {"trigger_delay_time",        GetUInt32<&S::CameraGetTriggerDelayTime, D::kTriggerDelayTimeUs>},
   {"trigger_shutter_mode",      GetChoice<&S::CameraGetExtTrigShutterType, kTriggerShutterChoice>},
   {"strobe_mode",               GetChoice<&S::CameraGetStrobeMode, kStrobeModeChoice>},
   {"strobe_polarity",           GetChoice<&S::CameraGetStrobePolarity, kStrobePolarityChoice>},
-  {"strobe_delay_time",         GetUInt32<&S::CameraGetStrobeDelayTime>},
-  {"strobe_pulse_width",        GetUInt32<&S::CameraGetStrobePulseWidth>},
-  {"color_temperature",         GetColourInt32<&S::CameraGetPresetClrTemp, 0>},
+  {"strobe_delay_time",         GetUInt32<&S::CameraGetStrobeDelayTime, D::kStrobeDelayTimeWithoutCamera>},
+  {"strobe_pulse_width",        GetUInt32<&S::CameraGetStrobePulseWidth, D::kStrobePulseWidthWithoutCamera>},
+  {"color_temperature",         GetColourInt32<&S::CameraGetPresetClrTemp, D::kColorTemperatureWithoutCamera>},
   {"red_gain",                  GetChannelGain<kRed>},
   {"green_gain",                GetChannelGain<kGreen>},
   {"blue_gain",                 GetChannelGain<kBlue>},
-  {"saturation",                GetColourInt32<&S::CameraGetSaturation, 100>},
+  {"saturation",                GetColourInt32<&S::CameraGetSaturation, D::kSaturation>},
   {"gain",                      GetAnalogGain},
   {"color_space",               GetColorSpace},
   {"GPI0",                      GetGpi<0>},

@@ -1,5 +1,6 @@
 #include "params/Region.h"
 
+#include "params/Choices.h"
 #include "params/TextCompare.h"
 
 namespace tb::params {
@@ -24,8 +25,8 @@ void ApplyOutputSizeRule(TbImageResolution &resolution) {
 }
 
 void SetResolutionMode(TbImageResolution &resolution, const char *mode_name) {
-  const bool sum = EqualsIgnoreCase(mode_name, "BINSUM2X");
-  const bool average = !sum && EqualsIgnoreCase(mode_name, "BINAVR2X");
+  const bool sum = EqualsIgnoreCase(mode_name, kResolutionModeBinSum2x);
+  const bool average = !sum && EqualsIgnoreCase(mode_name, kResolutionModeBinAverage2x);
   resolution.uBinSumMode = sum ? 1u : 0u;
   resolution.uBinAverageMode = average ? 1u : 0u;
   resolution.uSkipMode = 0;
@@ -33,11 +34,11 @@ void SetResolutionMode(TbImageResolution &resolution, const char *mode_name) {
 }
 
 const char *ResolutionModeName(const TbImageResolution &resolution) {
-  if (resolution.uResampleMask != 0 || resolution.uSkipMode != 0) return "Unknown";
-  if (resolution.uBinSumMode == 0 && resolution.uBinAverageMode == 0) return "Normal";
-  if (resolution.uBinSumMode == 1 && resolution.uBinAverageMode == 0) return "BINSUM2X";
-  if (resolution.uBinSumMode == 0 && resolution.uBinAverageMode == 1) return "BINAVR2X";
-  return "Unknown";
+  if (resolution.uResampleMask != 0 || resolution.uSkipMode != 0) return kResolutionModeUnknown;
+  if (resolution.uBinSumMode == 0 && resolution.uBinAverageMode == 0) return kResolutionModeNormal;
+  if (resolution.uBinSumMode == 1 && resolution.uBinAverageMode == 0) return kResolutionModeBinSum2x;
+  if (resolution.uBinSumMode == 0 && resolution.uBinAverageMode == 1) return kResolutionModeBinAverage2x;
+  return kResolutionModeUnknown;
 }
 
 TbImageResolution PresetResolution(int32_t index) {

@@ -18,6 +18,7 @@
 #include "interface/Entries.h"
 #include "params/Catalogue.h"
 #include "params/Choices.h"
+#include "params/ColorSpaces.h"
 #include "params/Region.h"
 #include "params/TextCompare.h"
 #include "params/ValueReading.h"
@@ -290,24 +291,17 @@ Herror SetAnalogGain(SetCall &call) {
   return kOk;
 }
 
-// A gray handle is delivered as Mono8 up to 8 bits per channel, as Mono16 above.
-uint32_t GrayOutputFormat(int32_t bits_per_channel) {
-  return bits_per_channel > 8 ? kTbPixelMono16 : kTbPixelMono8;
-}
-
-constexpr int64_t kAcceptedBitsPerChannel[] = {8, 10, 12, 14, 16};
-
 Herror SetBitsPerChannel(SetCall &call) {
   const int64_t bits = call.value.par.l;  // tag 1 tested
   bool accepted = false;
-  for (const int64_t candidate : kAcceptedBitsPerChannel) accepted = accepted || bits == candidate;
+  for (const int64_t candidate : kSettableBitsPerChannel) accepted = accepted || bits == candidate;
   if (!accepted) return kErrValueNotSupported;
   if (call.HasCamera()) {
-    // Colour is delivered with 8 bits per channel only (open refuses more).
+    // Colour is delivered with its one depth only (open refuses more).
     if (call.fginst.num_channels != 1) {
-      if (bits > 8) return kErrValueNotSupported;
+      if (bits > kColourBitsPerChannel) return kErrValueNotSupported;
     } else {
-      g_Sdk.CameraSetIspOutFormat(call.Camera(), GrayOutputFormat(static_cast<int32_t>(bits)));
+      g_Sdk.CameraSetIspOutFormat(call.Camera(), OutputFormat(kGrayRule, static_cast<int32_t>(bits)));
     }
   }
   call.fginst.open.bits_per_channel = static_cast<int32_t>(bits);
@@ -318,23 +312,20 @@ void WriteColorSpaceText(AcqInstance &fginst, const char *text) {
   std::snprintf(fginst.open.color_space, sizeof(fginst.open.color_space), "%s", text);
 }
 
+// Switches between the colour spaces the value list offers; a colour handle
+// keeps to its one depth.
 Herror SetColorSpace(SetCall &call) {
   const char *text = nullptr;
   TB_TRY(ReadText(call.value, &text));
-  if (EqualsIgnoreCase(text, "BGR24")) {
-    if (call.fginst.open.bits_per_channel > 8) return kErrValueNotSupported;
-    call.fginst.num_channels = 3;
-    g_Sdk.CameraSetIspOutFormat(call.Camera(), kTbPixelBgr8);
-    WriteColorSpaceText(call.fginst, "BGR24");
-    return kOk;
-  }
-  if (EqualsIgnoreCase(text, "Gray")) {
-    call.fginst.num_channels = 1;
-    g_Sdk.CameraSetIspOutFormat(call.Camera(), GrayOutputFormat(call.fginst.open.bits_per_channel));
-    WriteColorSpaceText(call.fginst, "Gray");
-    return kOk;
-  }
-  return kErrValueNotSupported;
+  const int32_t index = IndexOfText(kColorSpaceValues, text);
+  if (index < 0) return kErrValueNotSupported;
+  const ColorSpaceRule *rule = FindColorSpaceRule(kColorSpaceValues[index]);
+  const int32_t bits = call.fginst.open.bits_per_channel;
+  if (rule->channels != 1 && bits > kColourBitsPerChannel) return kErrValueNotSupported;
+  call.fginst.num_channels = rule->channels;
+  g_Sdk.CameraSetIspOutFormat(call.Camera(), OutputFormat(*rule, bits));
+  WriteColorSpaceText(call.fginst, rule->name);
+  return kOk;
 }
 
 // ------------------------------------------------------------- I/O lines
@@ -351,9 +342,9 @@ void StoreIoModeName(InstanceData &inst, int slot, const char *text) {
 Herror SetInput0Mode(SetCall &call) {
   const char *text = nullptr;
   TB_TRY(ReadText(call.value, &text));
-  const CodedText *mode = MatchCodedText(kInputModes, text);
-  if (mode == nullptr) return kErrValueNotSupported;
-  g_Sdk.CameraSetInPutIOMode(call.Camera(), 0, mode->code);
+  int32_t mode = 0;
+  if (!MatchCodedText(kInputModes, text, &mode)) return kErrValueNotSupported;
+  g_Sdk.CameraSetInPutIOMode(call.Camera(), 0, mode);
   StoreIoModeName(call.inst, kIoModeSlotInput0, text);
   return kOk;
 }
@@ -362,9 +353,9 @@ template <int32_t Line, int Slot>
 Herror SetOutputMode(SetCall &call) {
   const char *text = nullptr;
   TB_TRY(ReadText(call.value, &text));
-  const CodedText *mode = MatchCodedText(kOutputModes, text);
-  if (mode == nullptr) return kErrValueNotSupported;
-  g_Sdk.CameraSetOutPutIOMode(call.Camera(), Line, mode->code);
+  int32_t mode = 0;
+  if (!MatchCodedText(kOutputModes, text, &mode)) return kErrValueNotSupported;
+  g_Sdk.CameraSetOutPutIOMode(call.Camera(), Line, mode);
   StoreIoModeName(call.inst, Slot, text);
   return kOk;
 }

@@ -1,5 +1,6 @@
 // The catalogue queries through the module's get entry, with and without a
-// camera: every answer of the three tables and the queries they do not answer.
+// camera: every answer of the three tables, checked against the parameter
+// reference, and the queries they do not answer.
 
 #include <cstring>
 
@@ -12,18 +13,20 @@ namespace {
 class ParamsCatalogueThroughModule : public ParamsTest {
  protected:
   void ExpectAll(const std::vector<CatalogueCase> &cases) {
+    ASSERT_FALSE(cases.empty());
     for (const CatalogueCase &c : cases) {
       SCOPED_TRACE(c.query);
       const GetAnswer answer = Get(c.query);
       EXPECT_EQ(answer.status, tb::kOk);
       EXPECT_EQ(answer.count, static_cast<int32_t>(c.answer.size()));
-      EXPECT_EQ(answer.records, Normalise(c.answer));
+      EXPECT_EQ(answer.records, c.answer);
     }
   }
   void ExpectEveryTable() {
-    ExpectAll(kDescriptionCases);
-    ExpectAll(kValuesCases);
-    ExpectAll(kRangeCases);
+    ExpectAll(Reference().descriptions);
+    ExpectAll(Reference().values);
+    ExpectAll(Reference().ranges);
+    ExpectAll(kHostParameterCases);
     EXPECT_TRUE(Calls().empty());  // catalogue answers never reach the camera
   }
 };
@@ -41,8 +44,11 @@ TEST_F(ParamsCatalogueThroughModule, EveryAnswerWithoutACamera) {
 
 TEST_F(ParamsCatalogueThroughModule, UnansweredQueries) {
   ASSERT_NO_FATAL_FAILURE(OpenCamera());
-  for (const char *query : kUnansweredQueries) {
-    if (std::strcmp(query, "shutter") == 0) continue;  // a parameter of its own
+  std::vector<std::string> queries = Reference().unanswered;
+  ASSERT_FALSE(queries.empty());
+  for (const char *query : kFurtherUnansweredQueries)
+    if (std::strcmp(query, "shutter") != 0) queries.push_back(query);  // "shutter" is a parameter of its own
+  for (const std::string &query : queries) {
     SCOPED_TRACE(query);
     const GetAnswer answer = Get(query);
     EXPECT_EQ(answer.status, tb::kErrUnknownParam);

@@ -1,13 +1,15 @@
 // The catalogue and the region rules on their own, linked straight into the
-// test: every query's answer, what is not answered, and the name lists.
+// test: every query's answer against the parameter reference, what is not
+// answered, and the name lists.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "CatalogueCases.h"
+#include "ParameterReference.h"
 #include "host/HostErrors.h"
 #include "params/Catalogue.h"
 #include "params/Region.h"
@@ -16,6 +18,7 @@ namespace {
 
 using paramstest::CatalogueCase;
 using paramstest::Normalise;
+using paramstest::Reference;
 using paramstest::Render;
 
 // Answer records beyond the answer keep this marker.
@@ -45,24 +48,28 @@ Answer Ask(const char *query) {
 }
 
 void ExpectAnswers(const std::vector<CatalogueCase> &cases) {
+  ASSERT_FALSE(cases.empty());
   for (const CatalogueCase &c : cases) {
     SCOPED_TRACE(c.query);
-    const Answer answer = Ask(c.query);
+    const Answer answer = Ask(c.query.c_str());
     EXPECT_EQ(answer.status, tb::kOk);
     EXPECT_EQ(answer.count, static_cast<int32_t>(c.answer.size()));
-    EXPECT_EQ(answer.records, Normalise(c.answer));
+    EXPECT_EQ(answer.records, c.answer);
     EXPECT_TRUE(answer.rest_untouched);
   }
 }
 
 TEST(ParamsCatalogue, EveryDescriptionIsAnsweredByteForByte) {
-  ExpectAnswers(paramstest::kDescriptionCases);
+  ExpectAnswers(Reference().descriptions);
 }
 TEST(ParamsCatalogue, EveryValueListIsAnsweredInOrder) {
-  ExpectAnswers(paramstest::kValuesCases);
+  ExpectAnswers(Reference().values);
 }
 TEST(ParamsCatalogue, EveryRangeIsAnsweredAsMinimumMaximumStepDefault) {
-  ExpectAnswers(paramstest::kRangeCases);
+  ExpectAnswers(Reference().ranges);
+}
+TEST(ParamsCatalogue, TheHostsOwnParameter) {
+  ExpectAnswers(paramstest::kHostParameterCases);
 }
 
 TEST(ParamsCatalogue, ResolutionModDescriptionCarriesTheGbkComma) {
@@ -106,9 +113,13 @@ TEST(ParamsCatalogue, NameIgnoresCaseButTheSuffixDoesNot) {
 }
 
 TEST(ParamsCatalogue, UnansweredQueriesWriteNothing) {
-  for (const char *query : paramstest::kUnansweredQueries) {
+  std::vector<std::string> queries = Reference().unanswered;
+  ASSERT_FALSE(queries.empty());
+  queries.insert(queries.end(), paramstest::kFurtherUnansweredQueries.begin(),
+                 paramstest::kFurtherUnansweredQueries.end());
+  for (const std::string &query : queries) {
     SCOPED_TRACE(query);
-    const Answer answer = Ask(query);
+    const Answer answer = Ask(query.c_str());
     EXPECT_EQ(answer.status, tb::kErrUnknownParam);
     EXPECT_EQ(answer.count, 1);
     EXPECT_TRUE(answer.rest_untouched);
@@ -128,11 +139,16 @@ std::vector<std::string> Names(const char *const *list, size_t count) {
   return {list, list + count};
 }
 
+std::vector<std::string> Sorted(std::vector<std::string> names) {
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 TEST(ParamsCatalogueLists, NameListsInTheirOrder) {
-  EXPECT_EQ(Names(tb::params::g_ParamsList, tb::params::kNumParams), paramstest::kExpectedParamsList);
-  EXPECT_EQ(Names(tb::params::g_WriteOnlyParamsList, tb::params::kNumWriteOnlyParams),
-            paramstest::kExpectedWriteOnlyList);
-  EXPECT_EQ(Names(tb::params::g_ReadOnlyParamsList, tb::params::kNumReadOnlyParams), paramstest::kExpectedReadOnlyList);
+  EXPECT_EQ(Names(tb::params::g_ParamsList, tb::params::kNumParams), Reference().names);
+  EXPECT_EQ(Names(tb::params::g_WriteOnlyParamsList, tb::params::kNumWriteOnlyParams), paramstest::kWriteOnlyListOrder);
+  EXPECT_EQ(Sorted(paramstest::kWriteOnlyListOrder), Sorted(Reference().write_only));
+  EXPECT_EQ(Names(tb::params::g_ReadOnlyParamsList, tb::params::kNumReadOnlyParams), Reference().read_only);
 }
 
 TEST(ParamsCatalogueLists, SharedValueLists) {

@@ -348,10 +348,18 @@ TEST_F(ParamsGetTest, MonochromeSensorAnswersColourDefaultsWithoutCalls) {
 
 TEST_F(ParamsGetTest, ColourSpaceFollowsTheChannelCount) {
   ASSERT_NO_FATAL_FAILURE(OpenCamera());
+  // The counts the set entry writes: the colour spaces it switches between.
+  for (const char *space : {"BGR24", "Gray"}) {
+    SCOPED_TRACE(space);
+    ASSERT_EQ(Set("color_space", Value::Str(space)), tb::kOk);
+    EXPECT_EQ(Get1("color_space"), std::string("s:") + space);
+  }
+  EXPECT_EQ(Record().num_channels, 1);
+  // Counts only the host writes into its record.
   const struct {
     int32_t channels;
     const char *answer;
-  } cases[] = {{1, "s:Gray"}, {3, "s:BGR24"}, {4, "s:BGR24"}, {0, "s:"}, {2, "s:"}, {-1, "s:"}};
+  } cases[] = {{4, "s:BGR24"}, {0, "s:"}, {2, "s:"}, {-1, "s:"}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.channels);
     Record().num_channels = c.channels;

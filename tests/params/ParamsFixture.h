@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "CatalogueCases.h"
+#include "AnswerRecords.h"
+#include "ParameterReference.h"
 #include "TestSupport.h"
 #include "device/InstanceData.h"
 #include "sdk/TbSdkOperations.h"
@@ -31,7 +32,7 @@ using halcon::Value;
 struct GetAnswer {
   Herror status = 0;
   int32_t count = 0;
-  std::vector<std::string> records;  // rendered as in CatalogueCases.h
+  std::vector<std::string> records;  // rendered as in AnswerRecords.h
 };
 
 // A colour camera and a monochrome one, for tests that need a known sensor.

@@ -292,7 +292,7 @@ TEST_F(ParamsSetTest, WithoutCameraCameraRowsDoNothing) {
 TEST_F(ParamsSetTest, WithoutCameraStoresStillHappen) {
   ASSERT_NO_FATAL_FAILURE(OpenCamera());
   DropCamera();
-  Record().open.image_height = 100;
+  ASSERT_EQ(Set("image_height", Value::Int(100)), tb::kOk);
   EXPECT_EQ(Set("camera_play", Value::Int(1)), tb::kOk);
   EXPECT_EQ(Slot().bGrabStarted, 1);
   EXPECT_EQ(Set("camera_pause", Value::Int(1)), tb::kOk);

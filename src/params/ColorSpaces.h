@@ -1,0 +1,78 @@
+// Bits per channel and colour spaces: the depths a handle may have and what
+// each colour space asks of the camera. The open entry, the set entry, the get
+// entry, the catalogue and the information entry all take them from here.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "params/TextCompare.h"
+#include "sdk/TbSdkTypes.h"
+
+namespace tb::params {
+
+// The bits per channel the catalogue's value list and the information entry
+// offer; a gray handle is opened with one of them.
+inline constexpr int64_t kOfferedBitsPerChannel[] = {8, 10, 12};
+// The bits per channel the set entry accepts: two depths more than are
+// offered. Both lists are the interface's answers as they have always been;
+// the difference is deliberate and neither list is to be derived from the other.
+inline constexpr int64_t kSettableBitsPerChannel[] = {8, 10, 12, 14, 16};
+
+// Colour is delivered with this many bits per channel only.
+constexpr int32_t kColourBitsPerChannel = 8;
+// Up to this depth a gray frame is delivered as 8-bit values, above it as
+// 16-bit values, since the grab then copies two bytes per pixel into 16-bit
+// host images.
+constexpr int32_t kMaxByteBitsPerChannel = 8;
+
+constexpr uint32_t BitsMask(int64_t bits) {
+  return 1u << bits;
+}
+
+template <size_t N>
+constexpr uint32_t BitsMask(const int64_t (&list)[N]) {
+  uint32_t mask = 0;
+  for (const int64_t bits : list) mask |= BitsMask(bits);
+  return mask;
+}
+
+// What a colour space asks of the camera and what the SDK is asked to deliver.
+struct ColorSpaceRule {
+  const char *name;        // the colour space text, as the handle reports it
+  uint32_t accepted_bits;  // bit n set: n bits per channel accepted at open
+  int32_t channels;        // host images per frame
+  uint32_t format_8bit;    // output format up to kMaxByteBitsPerChannel
+  uint32_t format_deep;    // output format above it
+};
+
+// The colour spaces a camera can be opened with, compared ignoring case.
+inline constexpr ColorSpaceRule kColorSpaceRules[] = {
+    {"Gray", BitsMask(kOfferedBitsPerChannel), 1, kTbPixelMono8, kTbPixelMono16},
+    {"RAW", BitsMask(kOfferedBitsPerChannel), 1, kTbPixelMono8, kTbPixelMono16},
+    {"BGR24", BitsMask(kColourBitsPerChannel), 3, kTbPixelBgr8, kTbPixelBgr8},
+};
+inline constexpr const ColorSpaceRule &kGrayRule = kColorSpaceRules[0];
+inline constexpr const ColorSpaceRule &kBgr24Rule = kColorSpaceRules[2];
+
+// The colour spaces the catalogue's value list and the information entry
+// offer, and the ones the set entry switches between.
+inline constexpr const char *kColorSpaceValues[] = {kBgr24Rule.name, kGrayRule.name};
+
+// The rule of a colour space named ignoring case; null when there is none.
+inline const ColorSpaceRule *FindColorSpaceRule(const char *name) {
+  for (const ColorSpaceRule &rule : kColorSpaceRules)
+    if (EqualsIgnoreCase(name, rule.name)) return &rule;
+  return nullptr;
+}
+
+constexpr bool AcceptsBits(const ColorSpaceRule &rule, int32_t bits) {
+  return bits >= 0 && bits < 32 && (rule.accepted_bits & BitsMask(bits)) != 0;
+}
+
+// The output format the SDK is asked to deliver for a colour space and depth.
+constexpr uint32_t OutputFormat(const ColorSpaceRule &rule, int32_t bits_per_channel) {
+  return bits_per_channel > kMaxByteBitsPerChannel ? rule.format_deep : rule.format_8bit;
+}
+
+}  // namespace tb::params

@@ -1,0 +1,51 @@
+// Defaults of the numeric parameters. A parameter has two: the default its
+// range query answers, and the value the get entry answers for a handle
+// without a camera. For most parameters both are the same value and one
+// constant serves the catalogue and the get entry alike. Where the two
+// answers differ, each has its own name (...RangeDefault for the catalogue,
+// ...WithoutCamera for the get entry): the difference is deliberate, both
+// values are the interface's answers as they have always been, and neither is
+// to be derived from the other.
+#pragma once
+
+#include <cstdint>
+
+namespace tb::params::defaults {
+
+// --- one value for both answers
+
+constexpr int32_t kGrabTimeoutMs = 1000;  // also the timeout of a newly opened handle
+constexpr int32_t kContrast = 100;
+constexpr int32_t kGamma = 100;
+constexpr int32_t kExposureMode = 1;  // auto
+constexpr int32_t kFrameSpeed = 0;
+constexpr int32_t kAntiFlick = 0;  // off
+constexpr int32_t kSharpness = 0;
+constexpr int32_t kResolution = 0;
+constexpr int32_t kOffset = 0;       // offsetX and offsetY
+constexpr int32_t kTriggerMode = 0;  // continuous
+constexpr int32_t kTriggerJitterTimeUs = 0;
+constexpr int32_t kTriggerDelayTimeUs = 0;
+constexpr double kChannelGain = 1.0;  // red, green and blue gain
+constexpr int32_t kSaturation = 100;
+constexpr double kGain = 1.0;
+constexpr int32_t kPwmDuty = 50;  // the range default, and the duty of a newly opened handle
+
+// --- two different answers
+
+constexpr int32_t kShutterRangeDefault = 100000;
+constexpr int32_t kShutterWithoutCamera = 10000;
+constexpr int32_t kAutoExposureTargetRangeDefault = 120;
+constexpr int32_t kAutoExposureTargetWithoutCamera = 0;
+constexpr int32_t kWidthRangeDefault = 640;
+constexpr int32_t kWidthWithoutCamera = 0;
+constexpr int32_t kHeightRangeDefault = 480;
+constexpr int32_t kHeightWithoutCamera = 0;
+constexpr int32_t kStrobeDelayTimeRangeDefault = 50;
+constexpr int32_t kStrobeDelayTimeWithoutCamera = 0;
+constexpr int32_t kStrobePulseWidthRangeDefault = 10;
+constexpr int32_t kStrobePulseWidthWithoutCamera = 0;
+constexpr int32_t kColorTemperatureRangeDefault = 2;
+constexpr int32_t kColorTemperatureWithoutCamera = 0;  // also on a monochrome camera
+
+}  // namespace tb::params::defaults
