@@ -21,7 +21,7 @@
 
 #include "TbSimFrameStamp.h"
 #include "TestSupport.h"
-#include "device/InstanceData.h"
+#include "state/InstanceData.h"
 
 namespace {
 
