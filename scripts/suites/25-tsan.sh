@@ -4,11 +4,12 @@
 # left out, they only take long) and the grab entries against streaming
 # cameras. Any report fails the suite.
 set -euo pipefail
-cd "$(dirname "$0")/../.."
+cd "$(dirname "${BASH_SOURCE[0]}")/../.."
+source scripts/lib/jobs.sh
 
 programs=(concurrency_tests sim_tests grab_entries)
 cmake --preset tsan >/dev/null
-cmake --build --preset tsan -j "${TB_JOBS:-4}" --target hAcqTalbrix "${programs[@]}"
+cmake --build --preset tsan -j "$TB_JOBS" --target hAcqTalbrix "${programs[@]}"
 
 bin=build/tsan/bin
 export TSAN_OPTIONS="halt_on_error=1:exitcode=66:second_deadlock_stack=1:suppressions=$PWD/tests/concurrency/tsan.supp${TSAN_OPTIONS:+:$TSAN_OPTIONS}"

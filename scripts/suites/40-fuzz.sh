@@ -1,3 +1,5 @@
 # Every fuzz target for a short bounded time (clang, libFuzzer, ASan + UBSan).
 set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/../.."
+source scripts/lib/jobs.sh
 ./scripts/fuzz "${TB_FUZZ_SECONDS:-12}"

@@ -4,7 +4,8 @@
 # skipped, with a message, where MinGW-w64 or Wine cannot be used; the Linux
 # half always runs.
 set -euo pipefail
-cd "$(dirname "$0")/../.."
+cd "$(dirname "${BASH_SOURCE[0]}")/../.."
+source scripts/lib/jobs.sh
 
 for tool in cpack tar unzip sha256sum cmark-gfm; do
   command -v "$tool" >/dev/null 2>&1 || { echo "package suite: $tool is missing (scripts/deps.sh base)"; exit 1; }
