@@ -6,6 +6,7 @@
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 source scripts/lib/jobs.sh
+./scripts/deps.sh base
 
 programs=(concurrency_tests sim_tests grab_entries)
 cmake --preset tsan >/dev/null

@@ -2,4 +2,5 @@
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 source scripts/lib/jobs.sh
+./scripts/deps.sh base fuzz
 ./scripts/fuzz "${TB_FUZZ_SECONDS:-12}"

@@ -4,6 +4,7 @@
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 source scripts/lib/jobs.sh
+./scripts/deps.sh base windows
 
 if ! command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1; then
   echo "windows suite skipped: x86_64-w64-mingw32-g++-posix is not installed (scripts/deps.sh windows)"
