@@ -27,7 +27,7 @@ if [[ " ${platforms[*]} " == *" windows "* ]]; then
   bash tests/package/install-and-grab.sh windows packages
   status=$?
   set -e
-  if ((status == 77)); then
+  if ((status == 125)); then  # Wine cannot run here (cmake/wine-run.sh)
     echo "package suite: Windows install check skipped: Wine cannot run the Windows programs here"
   elif ((status != 0)); then
     exit "$status"
