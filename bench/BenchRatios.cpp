@@ -86,5 +86,7 @@ int main(int argc, char **argv) {
   Paired("grab_gray/kernel", "paired/gray/5472x3648");
   // 1280 x 1024 colour: the processed frame is still in cache for the split.
   Paired("grab_hot/kernel_hot", "paired/bgr/1280x1024");
+  // Aggregate grabs of 4 handles on 4 threads over 1 handle on 1 thread (bench_threads).
+  Ratio("grab_4threads/grab_1thread", "threads_grab/real_time/threads:4", "threads_grab/real_time/threads:1");
   return 0;
 }

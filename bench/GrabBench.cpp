@@ -30,7 +30,7 @@
 #include "HalconStandin.h"
 #include "TbSimControl.h"
 #include "acquisition/kernels/Kernels.h"
-#include "device/InstanceData.h"
+#include "state/InstanceData.h"
 #include "sdk/TbSdkOperations.h"
 
 extern "C" {

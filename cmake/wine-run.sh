@@ -8,9 +8,13 @@
 #   wine-run.sh [--cache DIR] PROGRAM [ARGS...]
 #
 # DIR defaults to $TB_WINE_CACHE, else "wine" beside the program's directory.
-# Exits 77 (the test suites' skip code) when Wine is missing or cannot start.
+# Exits with the program's status, or with 125 when Wine cannot run here (it is
+# missing, or wineboot cannot make a prefix): not 77, which a test program
+# answers when it skips a test.
 # TB_WINE_KEEP=1 keeps the run's prefix for inspection.
 set -uo pipefail
+
+readonly wine_cannot_run=125
 
 cache=""
 if [[ "${1:-}" == "--cache" ]]; then
@@ -30,8 +34,8 @@ cache="$(cd "$cache" && pwd)"  # Wine wants an absolute prefix path
 wine_bin="$(command -v wine64 || command -v wine || true)"
 if [[ -z "$wine_bin" && -x /usr/lib/wine/wine64 ]]; then wine_bin=/usr/lib/wine/wine64; fi
 if [[ -z "$wine_bin" ]]; then
-  echo "wine-run.sh: skipped: wine is not installed" >&2
-  exit 77
+  echo "wine-run.sh: Wine cannot run here: wine is not installed" >&2
+  exit "$wine_cannot_run"
 fi
 wineserver_bin="$(command -v wineserver || true)"
 [[ -n "$wineserver_bin" ]] || wineserver_bin=/usr/lib/wine/wineserver64
@@ -58,8 +62,8 @@ template="$cache/template"
   fi
 ) 9>"$cache/template.lock"
 if (($? != 0)); then
-  echo "wine-run.sh: skipped: wineboot could not make a prefix (see $cache/wineboot.log)" >&2
-  exit 77
+  echo "wine-run.sh: Wine cannot run here: wineboot could not make a prefix (see $cache/wineboot.log)" >&2
+  exit "$wine_cannot_run"
 fi
 
 # Prefixes of runs that were killed (a test timing out) are swept after a while,
@@ -69,32 +73,61 @@ find "$cache/runs" -mindepth 1 -maxdepth 1 -name 'prefix.*' -mmin +60 2>/dev/nul
   rm -rf "$stale"
 done
 
-prefix="$(mktemp -d "$cache/runs/prefix.XXXXXX")" || exit 2
 # The prefix's server and services are ended and the prefix removed after the
 # program has finished, without holding up the caller (ending them takes
 # longer than most test programs run).
-cleanup() {
+prefix=""
+end_prefix() {
+  [[ -n "$prefix" ]] || return 0
+  rm -f "$prefix.out" "$prefix.err" "$prefix.status"
   if [[ "${TB_WINE_KEEP:-0}" == 1 ]]; then
     WINEPREFIX="$prefix" "$wineserver_bin" -k >/dev/null 2>&1
-    return
+  else
+    (WINEPREFIX="$prefix" "$wineserver_bin" -k; rm -rf "$prefix") </dev/null >/dev/null 2>&1 &
+    disown
   fi
-  (WINEPREFIX="$prefix" "$wineserver_bin" -k; rm -rf "$prefix") </dev/null >/dev/null 2>&1 &
-  disown
+  prefix=""
 }
-trap cleanup EXIT
+trap end_prefix EXIT
 trap 'exit 143' TERM
 trap 'exit 130' INT
-# Hard links make the copy instant; where the file system has none, copy.
-cp -al "$template/." "$prefix/" 2>/dev/null || cp -a "$template/." "$prefix/" || exit 2
-for hive in "$template"/*.reg; do
-  rm -f "$prefix/$(basename "$hive")"
-  cp "$hive" "$prefix/"
-done
 
-export WINEPREFIX="$prefix"
-# Start the prefix's server and services with their output elsewhere: they
-# outlive the program, and must not hold the caller's pipes open meanwhile.
-"$wine_bin" cmd.exe /c exit 0 </dev/null >/dev/null 2>&1
-"$wine_bin" "$program" "$@"
-status=$?
-exit $status
+# A fresh prefix: a copy of the template, with its server and services started.
+make_prefix() {
+  prefix="$(mktemp -d "$cache/runs/prefix.XXXXXX")" || exit 2
+  # Hard links make the copy instant; where the file system has none, copy.
+  cp -al "$template/." "$prefix/" 2>/dev/null || cp -a "$template/." "$prefix/" || exit 2
+  for hive in "$template"/*.reg; do
+    rm -f "$prefix/$(basename "$hive")"
+    cp "$hive" "$prefix/"
+  done
+  # Start the server and services with their output elsewhere: they outlive
+  # the program, and must not hold the caller's pipes open meanwhile.
+  WINEPREFIX="$prefix" "$wine_bin" cmd.exe /c exit 0 </dev/null >/dev/null 2>&1
+}
+
+# Runs the program in the prefix. Its standard output and error pass through
+# unchanged and are copied beside the prefix, so that a start that printed
+# nothing can be told from a program that failed.
+run_program() {
+  {
+    { WINEPREFIX="$prefix" "$wine_bin" "$program" "$@" 3>&-; echo $? >"$prefix.status"; } 2>&1 1>&3 3>&- |
+      tee "$prefix.err" >&2
+  } 3>&1 | tee "$prefix.out"
+}
+
+# A Wine start dies now and then on a loaded machine before the program runs
+# (a failure with no output at all, seen about once in a few hundred starts):
+# such a start is tried again in a new prefix, up to three starts in all. A
+# program that fails for its own reasons prints something and is not run again.
+for start in 1 2 3; do
+  make_prefix
+  run_program "$@"
+  status=$(cat "$prefix.status" 2>/dev/null || echo 1)
+  if ((status == 0)) || [[ -s "$prefix.out" || -s "$prefix.err" ]] || ((start == 3)); then
+    break
+  fi
+  echo "wine-run.sh: the Wine start died without output (status $status), starting again" >&2
+  end_prefix
+done
+exit "$status"

@@ -3,8 +3,11 @@
 # The programs run side by side, TB_JOBS at a time; each log is kept in
 # build/default/valgrind/.
 set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/../.."
+source scripts/lib/jobs.sh
+./scripts/deps.sh base
 cmake --preset default >/dev/null
-cmake --build --preset default -j "${TB_JOBS:-4}"
+cmake --build --preset default -j "$TB_JOBS"
 
 bin=build/default/bin
 logs=build/default/valgrind
@@ -28,4 +31,4 @@ run_one() {
 }
 export -f run_one
 export bin logs
-printf '%s\n' "${programs[@]}" | xargs -P "${TB_JOBS:-4}" -I{} bash -c 'run_one {}'
+printf '%s\n' "${programs[@]}" | xargs -P "$TB_JOBS" -I{} bash -c 'run_one {}'

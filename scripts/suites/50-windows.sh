@@ -2,7 +2,9 @@
 # their test suite under Wine (each test in a fresh Wine prefix of its own).
 # Skips, with a message, where MinGW-w64 or Wine cannot be used.
 set -euo pipefail
-cd "$(dirname "$0")/../.."
+cd "$(dirname "${BASH_SOURCE[0]}")/../.."
+source scripts/lib/jobs.sh
+./scripts/deps.sh base windows
 
 if ! command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1; then
   echo "windows suite skipped: x86_64-w64-mingw32-g++-posix is not installed (scripts/deps.sh windows)"
@@ -10,16 +12,16 @@ if ! command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1; then
 fi
 
 cmake --preset windows >/dev/null
-cmake --build --preset windows -j "${TB_JOBS:-4}"
+cmake --build --preset windows -j "$TB_JOBS"
 
 # One throwaway run makes (or reuses) the cached template prefix and tells
-# whether Wine runs here at all.
+# whether Wine runs here at all: cmake/wine-run.sh exits 125 when it cannot.
 set +e
 probe_output="$(cmake/wine-run.sh --cache build/windows/wine build/windows/bin/windows_test.exe \
   --gtest_list_tests 2>&1)"
 probe_status=$?
 set -e
-if ((probe_status == 77)); then
+if ((probe_status == 125)); then
   echo "windows suite skipped: Wine cannot run the Windows programs here"
   echo "$probe_output" | tail -5
   exit 0
@@ -37,9 +39,8 @@ fi
 #    standard output ends lines with CR LF. The tool's unit tests do run.
 excluded='^TbacqCli\.'
 # Every test runs its own Wine server and services: at most 8 side by side.
-jobs="${TB_JOBS:-4}"
+jobs="$TB_JOBS"
 ((jobs <= 8)) || jobs=8
-# A Wine start that dies before the program runs (seen about once in a few
-# hundred starts on a loaded machine, with no output at all) is retried; a test
-# that fails for its own reasons fails every try.
-ctest --preset windows -j "$jobs" -E "$excluded" --repeat until-pass:3
+# A Wine start that dies before the program runs is started again by
+# cmake/wine-run.sh itself; a test that fails, fails.
+ctest --preset windows -j "$jobs" -E "$excluded"

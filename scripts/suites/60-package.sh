@@ -4,7 +4,9 @@
 # skipped, with a message, where MinGW-w64 or Wine cannot be used; the Linux
 # half always runs.
 set -euo pipefail
-cd "$(dirname "$0")/../.."
+cd "$(dirname "${BASH_SOURCE[0]}")/../.."
+source scripts/lib/jobs.sh
+./scripts/deps.sh base windows
 
 for tool in cpack tar unzip sha256sum cmark-gfm; do
   command -v "$tool" >/dev/null 2>&1 || { echo "package suite: $tool is missing (scripts/deps.sh base)"; exit 1; }
@@ -25,7 +27,7 @@ if [[ " ${platforms[*]} " == *" windows "* ]]; then
   bash tests/package/install-and-grab.sh windows packages
   status=$?
   set -e
-  if ((status == 77)); then
+  if ((status == 125)); then  # Wine cannot run here (cmake/wine-run.sh)
     echo "package suite: Windows install check skipped: Wine cannot run the Windows programs here"
   elif ((status != 0)); then
     exit "$status"

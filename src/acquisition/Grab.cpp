@@ -11,10 +11,10 @@
 #include "acquisition/ExtractChannels.h"
 #include "acquisition/kernels/Kernels.h"
 #include "device/FrameBufferSize.h"
-#include "device/InstanceData.h"
+#include "state/InstanceData.h"
 #include "host/HostCall.h"
 #include "host/HostErrors.h"
-#include "interface/Entries.h"
+#include "host/Entries.h"
 #include "params/ColorSpaces.h"
 #include "platform/System.h"
 #include "sdk/SdkEntryTable.h"
@@ -94,18 +94,15 @@ void PrepareTrigger(TbCameraHandle camera, bool asynchronous) {
   }
 }
 
-}  // namespace
-
-Herror FGGrab(Hproc_handle proc_id, AcqInstance *fginst, AcqImage *image, int32_t *num_image) noexcept {
-  InstanceData *inst = fginst ? fginst->currInst : nullptr;
-  if (!inst || inst->hCamera < 1) return tb::kErrNoCameraHandle;
+// Step 1: the next frame, processed into the board's buffer. On success
+// `*frame` is the processed frame and `*head` its head, whose size fits the
+// buffer; the SDK's raw buffer has gone back in every case.
+Herror TakeFrame(AcqInstance *fginst, InstanceData *inst, TbFrameHead *head, uint8_t **frame) {
   const TbCameraHandle camera = inst->hCamera;
-
   PrepareTrigger(camera, fginst->async_grab);
 
-  TbFrameHead head{};
   uint8_t *raw = nullptr;
-  if (g_Sdk.CameraGetImageBuffer(camera, &head, &raw, static_cast<uint32_t>(inst->llGrabTimeout)) != kTbOk)
+  if (g_Sdk.CameraGetImageBuffer(camera, head, &raw, static_cast<uint32_t>(inst->llGrabTimeout)) != kTbOk)
     return tb::kErrGrabTimeout;
 
   // A head with a negative size, or one whose frame would not fit the buffer
@@ -113,26 +110,29 @@ Herror FGGrab(Hproc_handle proc_id, AcqInstance *fginst, AcqImage *image, int32_
   // and the grab reports that no valid frame arrived.
   uint8_t *buffer = inst->board ? inst->board->BoardFrameBuffer[0] : nullptr;
   uint8_t *pRGBuffer = buffer ? AlignProcessed(buffer) : nullptr;
-  if (!buffer || !FrameFits(head, ProcessedBytesPerPixel(*fginst), ProcessedCapacity(*inst, buffer, pRGBuffer))) {
+  if (!buffer || !FrameFits(*head, ProcessedBytesPerPixel(*fginst), ProcessedCapacity(*inst, buffer, pRGBuffer))) {
     g_Sdk.CameraReleaseImageBuffer(camera, raw);
     return tb::kErrGrabTimeout;
   }
 
-  g_Sdk.CameraImageProcess(camera, raw, pRGBuffer, &head);
+  g_Sdk.CameraImageProcess(camera, raw, pRGBuffer, head);
   g_Sdk.CameraReleaseImageBuffer(camera, raw);
-  g_Sdk.CameraImageOverlay(camera, pRGBuffer, &head);
+  g_Sdk.CameraImageOverlay(camera, pRGBuffer, head);
 
   // Processing may report the size of what it delivered; the head's size is
   // the frame's, checked once more before anything is copied from it.
-  if (!FrameFits(head, ProcessedBytesPerPixel(*fginst), ProcessedCapacity(*inst, buffer, pRGBuffer)))
+  if (!FrameFits(*head, ProcessedBytesPerPixel(*fginst), ProcessedCapacity(*inst, buffer, pRGBuffer)))
     return tb::kErrGrabTimeout;
-  fginst->open.image_width = head.iWidth;
-  fginst->open.image_height = head.iHeight;
-  const int32_t width = head.iWidth;
-  const int32_t height = head.iHeight;
+  *frame = pRGBuffer;
+  return tb::kOk;
+}
 
-  // Host variable 64 makes HNewImage clear the pixels it allocates; every
-  // pixel is written below, so it is off while the images are made.
+// Step 2: the host images, made with host variable 64 off. The variable makes
+// HNewImage clear the pixels it allocates; every pixel is written in step 3,
+// so it is off while the images are made and holds its earlier value again
+// afterwards, whether the images were made or not.
+Herror MakeImages(Hproc_handle proc_id, AcqInstance *fginst, AcqImage *image, int32_t *num_image, int32_t width,
+                  int32_t height, bool *byte_image) {
   int32_t save = 0;
   Herror err = CheckedCall(traced::kReadVar64, [&] {
     return HAccessGlVar(proc_id, kGlVarInitNewImage, kGlVarModeGet, &save, 0.0, nullptr, nullptr, 0);
@@ -161,20 +161,23 @@ Herror FGGrab(Hproc_handle proc_id, AcqInstance *fginst, AcqImage *image, int32_
     const Herror restored = restore(traced::kRestoreVar64TooManyBits);
     return restored > H_MSG_TRUE ? restored : tb::kErrRefused;
   }
-  const bool byte_image = bits <= kMaxByteImageBits;
-  const int32_t type = byte_image ? BYTE_IMAGE : UINT2_IMAGE;
+  *byte_image = bits <= kMaxByteImageBits;
+  const int32_t type = *byte_image ? BYTE_IMAGE : UINT2_IMAGE;
 
   for (int32_t i = 0; i < count; ++i) {
     const Herror made = HNewImage(proc_id, &image[i], type, width, height);
     if (made != H_MSG_TRUE) {
       const Herror restored =
-          restore(byte_image ? traced::kRestoreVar64AfterByteImageFailed : traced::kRestoreVar64AfterUint2ImageFailed);
+          restore(*byte_image ? traced::kRestoreVar64AfterByteImageFailed : traced::kRestoreVar64AfterUint2ImageFailed);
       return restored > H_MSG_TRUE ? restored : made;
     }
   }
-  err = restore(traced::kRestoreVar64);
-  if (err > H_MSG_TRUE) return err;
+  return restore(traced::kRestoreVar64);
+}
 
+// Step 3: the images filled from the processed frame, one copy per plane.
+Herror FillImages(AcqInstance *fginst, const uint8_t *pRGBuffer, AcqImage *image, int32_t count, bool byte_image,
+                  int32_t width, int32_t height) {
   const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
   if (count == 1) {
     if (byte_image) {
@@ -185,11 +188,35 @@ Herror FGGrab(Hproc_handle proc_id, AcqInstance *fginst, AcqImage *image, int32_
       image[0].pixel.u.num_bits = kUint2BitCount;
     }
   } else if (count == kColourChannels) {
-    err = CheckedCall(traced::kExtractChannels, [&] {
+    return CheckedCall(traced::kExtractChannels, [&] {
       return ExtractChannelsFromRGB24(fginst, pRGBuffer, image[0].pixel.b, image[1].pixel.b, image[2].pixel.b);
     });
-    if (err > H_MSG_TRUE) return err;
   }
+  return tb::kOk;
+}
+
+}  // namespace
+
+// The grab: take the frame, make the images with host variable 64 off, fill
+// them. All sizes after the frame is taken are the frame's, which the host
+// record's image width and height then hold.
+Herror FGGrab(Hproc_handle proc_id, AcqInstance *fginst, AcqImage *image, int32_t *num_image) noexcept {
+  InstanceData *inst = fginst ? fginst->currInst : nullptr;
+  if (!inst || inst->hCamera < 1) return tb::kErrNoCameraHandle;
+
+  TbFrameHead head{};
+  uint8_t *frame = nullptr;
+  Herror err = TakeFrame(fginst, inst, &head, &frame);
+  if (err != tb::kOk) return err;
+  fginst->open.image_width = head.iWidth;
+  fginst->open.image_height = head.iHeight;
+
+  bool byte_image = true;
+  err = MakeImages(proc_id, fginst, image, num_image, head.iWidth, head.iHeight, &byte_image);
+  if (err > H_MSG_TRUE) return err;
+
+  err = FillImages(fginst, frame, image, *num_image, byte_image, head.iWidth, head.iHeight);
+  if (err > H_MSG_TRUE) return err;
 
   fginst->async_grab = false;
   return tb::kOk;

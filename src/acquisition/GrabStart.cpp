@@ -2,10 +2,10 @@
 // grab start only records that it happened (and when), which the asynchronous
 // grab requires. No SDK function is called.
 #include "acquisition/MaxDelay.h"
-#include "device/InstanceData.h"
+#include "state/InstanceData.h"
 #include "host/HostCall.h"
 #include "host/HostErrors.h"
-#include "interface/Entries.h"
+#include "host/Entries.h"
 #include "platform/System.h"
 
 Herror FGGrabStartAsync(Hproc_handle proc_id, AcqInstance *fginst, double max_delay) noexcept {

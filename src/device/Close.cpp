@@ -3,8 +3,8 @@
 // request. A board shared with another slot stays allocated for that slot.
 #include "host/HostCall.h"
 #include "host/HostErrors.h"
-#include "interface/Entries.h"
-#include "interface/InstanceSlots.h"
+#include "host/Entries.h"
+#include "state/ModuleState.h"
 #include "sdk/SdkEntryTable.h"
 
 namespace {

@@ -6,8 +6,6 @@
 
 #include <cstring>
 
-TbDeviceInfo g_DeviceList[kTbMaxDevices];
-int32_t giCameraCounts = 0;
 
 namespace {
 

@@ -1,17 +1,12 @@
-// The cameras found by the last enumeration, and their display names.
+// Display names of the cameras of the last enumeration (the list itself is
+// module-wide state, state/ModuleState.h).
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 #include "sdk/TbSdkTypes.h"
-
-extern TbDeviceInfo g_DeviceList[kTbMaxDevices];
-extern int32_t giCameraCounts;
+#include "state/ModuleState.h"
 
 // Display name of a device: its friendly name, or for a network camera the
 // friendly name, "@ETH" and the address part of its connection text.
 std::string GetDeviceFriendlyName(const TbDeviceInfo &device);
-
-// Longest display name: 63 + "@ETH" + 63 characters.
-constexpr int kMaxDisplayNameLength = 63 + 4 + 63;

@@ -17,8 +17,8 @@
 #include "device/HostText.h"
 #include "host/HostCall.h"
 #include "host/HostErrors.h"
-#include "interface/Entries.h"
-#include "interface/InstanceSlots.h"
+#include "host/Entries.h"
+#include "state/ModuleState.h"
 #include "params/Choices.h"
 #include "params/ColorSpaces.h"
 #include "params/Defaults.h"
@@ -143,57 +143,56 @@ bool ApplyRegion(AcqOpenParams &params, int32_t sensor_width, int32_t sensor_hei
   return params.start_col + width <= sensor_width && params.start_row + height <= sensor_height;
 }
 
-// The open's steps from the camera's initialisation on; `slot` holds the camera.
-Herror OpenInitialisedCamera(Hproc_handle proc_id, AcqInstance *fginst, InstanceData *slot) {
-  AcqOpenParams &params = fginst->open;
-
-  std::memset(&slot->tCapability, 0, sizeof slot->tCapability);
-  g_Sdk.CameraGetCapability(slot->hCamera, &slot->tCapability);
-  g_Sdk.CameraGetImageResolution(slot->hCamera, &slot->tResolution);
+// Open, check: what the request asks against what the camera offers. Sets the
+// channel count and the camera's output format once the colour space is known.
+Herror CheckRequest(AcqInstance *fginst, InstanceData *slot) {
+  const AcqOpenParams &params = fginst->open;
   const TbCapability &capability = slot->tCapability;
 
-  if (params.port < 0 || params.port > kMaxPort || params.line_in != kRequiredLineIn)
-    return ReleaseOpenResources(proc_id, slot, false, tb::kErrValueNotSupported);
+  if (params.port < 0 || params.port > kMaxPort || params.line_in != kRequiredLineIn) return tb::kErrValueNotSupported;
 
   if (!MediaTypeOffersBits(capability, params.bits_per_channel)) {
     ShowOpenMessage(kMsgBadBitsPerChannel);
-    return ReleaseOpenResources(proc_id, slot, false, tb::kErrValueNotSupported);
+    return tb::kErrValueNotSupported;
   }
 
   const ColorSpaceRule *rule = FindColorSpaceRule(params);
-  if (rule == nullptr) return ReleaseOpenResources(proc_id, slot, false, tb::kErrValueNotSupported);
+  if (rule == nullptr) return tb::kErrValueNotSupported;
   if (!AcceptsBits(*rule, params.bits_per_channel)) {
     ShowOpenMessage(kMsgBadBitsPerChannel);
-    return ReleaseOpenResources(proc_id, slot, false, tb::kErrValueNotSupported);
+    return tb::kErrValueNotSupported;
   }
   fginst->num_channels = rule->channels;
   g_Sdk.CameraSetIspOutFormat(slot->hCamera, OutputFormat(*rule, params.bits_per_channel));
 
   if (params.external_trigger && capability.iTriggerModeCount < kMinTriggerModesForExternal) {
     ShowOpenMessage(kMsgNoExternalTrigger);
-    return ReleaseOpenResources(proc_id, slot, false, tb::kErrValueNotSupported);
+    return tb::kErrValueNotSupported;
   }
 
-  if (DeviceOpenInOtherSlot(*slot, params)) return ReleaseOpenResources(proc_id, slot, false, tb::kErrDeviceBusy);
+  if (DeviceOpenInOtherSlot(*slot, params)) return tb::kErrDeviceBusy;
+  return tb::kOk;
+}
 
-  bool board_allocated = false;
-  if (slot->board == nullptr) {
-    BoardData *board = nullptr;
-    const Herror status = tb::host::CheckedAlloc(proc_id, sizeof(BoardData), tb::host::traced::kAllocBoard, &board);
-    if (status != H_MSG_TRUE) return ReleaseOpenResources(proc_id, slot, false, status);
-    std::memset(board, 0, sizeof *board);
-    CopyToField(board->szDeviceName, sizeof board->szDeviceName, params.device,
-                FieldTextLength(params.device, sizeof params.device));
-    slot->board = board;
-    board_allocated = true;
-  }
-  BoardData *board = slot->board;
+// Open, allocate: the slot's board, unless it has one.
+Herror AllocateBoard(Hproc_handle proc_id, const AcqOpenParams &params, InstanceData *slot, bool *board_allocated) {
+  *board_allocated = false;
+  if (slot->board != nullptr) return H_MSG_TRUE;
+  BoardData *board = nullptr;
+  const Herror status = tb::host::CheckedAlloc(proc_id, sizeof(BoardData), tb::host::traced::kAllocBoard, &board);
+  if (status != H_MSG_TRUE) return status;
+  std::memset(board, 0, sizeof *board);
+  CopyToField(board->szDeviceName, sizeof board->szDeviceName, params.device,
+              FieldTextLength(params.device, sizeof params.device));
+  slot->board = board;
+  *board_allocated = true;
+  return H_MSG_TRUE;
+}
 
-  if (!GenericListIsStrings(fginst->generic, fginst->num_generic)) {
-    if (HDoLowError) IOPrintErrorMessage(const_cast<char *>(kGenericNotString));
-    return ReleaseOpenResources(proc_id, slot, board_allocated, tb::kErrWrongType);
-  }
-
+// Open, geometry: the sensor's size into the host record and the region
+// worked out against it; false when the region does not fit the sensor.
+bool ApplyGeometry(AcqInstance *fginst, const TbCapability &capability) {
+  AcqOpenParams &params = fginst->open;
   const int32_t sensor_width = capability.iMaxWidth;
   const int32_t sensor_height = capability.iMaxHeight;
   params.horizontal_resolution = sensor_width;
@@ -201,17 +200,20 @@ Herror OpenInitialisedCamera(Hproc_handle proc_id, AcqInstance *fginst, Instance
   params.vertical_resolution = sensor_height;
   fginst->delivered_height = sensor_height;
   fginst->after_generic = 0;
-  if (!ApplyRegion(params, sensor_width, sensor_height))
-    return ReleaseOpenResources(proc_id, slot, board_allocated, tb::kErrImagePart);
+  return ApplyRegion(params, sensor_width, sensor_height);
+}
 
+// Open, allocate: the board's frame buffers, each for the sensor's largest
+// frame, any earlier buffer freed first.
+Herror AllocateFrameBuffers(Hproc_handle proc_id, InstanceData *slot, const TbCapability &capability) {
   // Sized in 64 bits: a large sensor must not wrap into a buffer smaller than
   // the frames processed into it. Both sizes are positive here.
-  const uint64_t buffer_bytes =
-      tb::device::FrameBufferBytes(static_cast<uint64_t>(sensor_width), static_cast<uint64_t>(sensor_height));
-  if (buffer_bytes > std::numeric_limits<size_t>::max())
-    return ReleaseOpenResources(proc_id, slot, board_allocated, tb::kErrOutOfMemory);
+  const uint64_t buffer_bytes = tb::device::FrameBufferBytes(static_cast<uint64_t>(capability.iMaxWidth),
+                                                             static_cast<uint64_t>(capability.iMaxHeight));
+  if (buffer_bytes > std::numeric_limits<size_t>::max()) return tb::kErrOutOfMemory;
   const size_t frame_buffer_size = static_cast<size_t>(buffer_bytes);
 
+  BoardData *board = slot->board;
   const int32_t buffer_count = slot->iFrameBufferCount < kMaxFrameBuffers ? slot->iFrameBufferCount : kMaxFrameBuffers;
   for (int32_t i = 0; i < buffer_count; ++i) {
     if (board->BoardFrameBuffer[i] != nullptr) {
@@ -222,12 +224,17 @@ Herror OpenInitialisedCamera(Hproc_handle proc_id, AcqInstance *fginst, Instance
                                                  &board->BoardFrameBuffer[i]);
     if (status != H_MSG_TRUE) {
       board->BoardFrameBuffer[i] = nullptr;  // nothing of a failed allocation is kept
-      return ReleaseOpenResources(proc_id, slot, board_allocated, status);
+      return status;
     }
   }
+  return H_MSG_TRUE;
+}
 
+// Open, start: the handle counts as open, the camera streams, and the slot's
+// I/O modes and PWM settings start from their defaults.
+void StartCamera(InstanceData *slot) {
   ++giOpenCount;
-  ++board->iRefCount;
+  ++slot->board->iRefCount;
   g_Sdk.CameraPlay(slot->hCamera);
   CopyToField(slot->szIOMode[0], kIoModeNameSize, kIoModeTriggerInput, std::strlen(kIoModeTriggerInput));
   CopyToField(slot->szIOMode[1], kIoModeNameSize, kIoModeStrobeOutput, std::strlen(kIoModeStrobeOutput));
@@ -236,6 +243,35 @@ Herror OpenInitialisedCamera(Hproc_handle proc_id, AcqInstance *fginst, Instance
   slot->iPWMOut1Cycle = kDefaultPwmCycle;
   slot->iPWMOut0Duty = kDefaultPwmDuty;
   slot->iPWMOut1Duty = kDefaultPwmDuty;
+}
+
+// The open's steps from the camera's initialisation on; `slot` holds the
+// camera. Check, allocate, start: whatever fails releases what this open took.
+Herror OpenInitialisedCamera(Hproc_handle proc_id, AcqInstance *fginst, InstanceData *slot) {
+  std::memset(&slot->tCapability, 0, sizeof slot->tCapability);
+  g_Sdk.CameraGetCapability(slot->hCamera, &slot->tCapability);
+  g_Sdk.CameraGetImageResolution(slot->hCamera, &slot->tResolution);
+  const TbCapability &capability = slot->tCapability;
+
+  const Herror checked = CheckRequest(fginst, slot);
+  if (checked != tb::kOk) return ReleaseOpenResources(proc_id, slot, false, checked);
+
+  bool board_allocated = false;
+  const Herror allocated = AllocateBoard(proc_id, fginst->open, slot, &board_allocated);
+  if (allocated != H_MSG_TRUE) return ReleaseOpenResources(proc_id, slot, false, allocated);
+
+  if (!GenericListIsStrings(fginst->generic, fginst->num_generic)) {
+    if (HDoLowError) IOPrintErrorMessage(const_cast<char *>(kGenericNotString));
+    return ReleaseOpenResources(proc_id, slot, board_allocated, tb::kErrWrongType);
+  }
+
+  if (!ApplyGeometry(fginst, capability))
+    return ReleaseOpenResources(proc_id, slot, board_allocated, tb::kErrImagePart);
+
+  const Herror buffers = AllocateFrameBuffers(proc_id, slot, capability);
+  if (buffers != H_MSG_TRUE) return ReleaseOpenResources(proc_id, slot, board_allocated, buffers);
+
+  StartCamera(slot);
   return H_MSG_TRUE;
 }
 

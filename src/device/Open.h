@@ -1,7 +1,7 @@
 // Undoing a partly done open.
 #pragma once
 
-#include "device/InstanceData.h"
+#include "state/InstanceData.h"
 #include "host/HalconTypes.h"
 
 // Frees the slot's frame buffers, the board when this open allocated it

@@ -12,8 +12,8 @@
 #include "device/DeviceList.h"
 #include "host/HostCall.h"
 #include "host/HostErrors.h"
-#include "interface/Entries.h"
-#include "interface/InstanceSlots.h"
+#include "host/Entries.h"
+#include "state/ModuleState.h"
 #include "params/Answer.h"
 #include "params/Catalogue.h"
 #include "params/ColorSpaces.h"
@@ -21,12 +21,6 @@
 #include "sdk/SdkEntryTable.h"
 #include "sdk/SdkLoader.h"
 
-// Texts of the last camera-list query: the count message and every camera's
-// display name, whole (a display name has at most kMaxDisplayNameLength characters).
-constexpr size_t kCameraInfoTextSize = 64;
-constexpr size_t kCameraNameSize = kMaxDisplayNameLength + 2;
-char g_CameraInfoText[kCameraInfoTextSize];
-char g_CameraNames[kTbMaxDevices][kCameraNameSize];
 
 namespace {
 

@@ -2,13 +2,10 @@
 #include <cstring>
 
 #include "host/HostErrors.h"
-#include "interface/Entries.h"
-#include "interface/InstanceSlots.h"
+#include "host/Entries.h"
+#include "state/ModuleState.h"
 #include "sdk/SdkLoader.h"
 
-InstanceData g_InstanceTable[kMaxInstances];
-AcqClass *fgClass = nullptr;
-int32_t giOpenCount = 0;
 
 namespace {
 

@@ -7,9 +7,9 @@
 
 #include <exception>
 
-#include "device/InstanceData.h"
+#include "state/InstanceData.h"
 #include "host/HostErrors.h"
-#include "interface/Entries.h"
+#include "host/Entries.h"
 #include "params/Answer.h"
 #include "params/Catalogue.h"
 #include "params/Choices.h"

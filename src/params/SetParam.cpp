@@ -13,9 +13,9 @@
 #include <cstring>
 #include <exception>
 
-#include "device/InstanceData.h"
+#include "state/InstanceData.h"
 #include "host/HostErrors.h"
-#include "interface/Entries.h"
+#include "host/Entries.h"
 #include "params/Catalogue.h"
 #include "params/Choices.h"
 #include "params/ColorSpaces.h"

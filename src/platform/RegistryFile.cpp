@@ -2,7 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <unordered_map>
+#include <utility>
 
 namespace tb::platform {
 namespace {
@@ -104,6 +106,126 @@ bool ReadQuoted(std::string_view text, size_t &pos, std::string &out) {
   return false;  // no closing quote
 }
 
+// The text to read: UTF-16LE (after its byte order mark) decoded into
+// `decoded`, a UTF-8 byte order mark dropped, anything else as it is.
+std::string_view WithoutByteOrderMark(std::string_view input, std::string &decoded) {
+  if (input.size() >= 2 && static_cast<unsigned char>(input[0]) == 0xFF &&
+      static_cast<unsigned char>(input[1]) == 0xFE) {
+    decoded = Utf16LeToUtf8(input.substr(2));
+    return decoded;
+  }
+  if (input.substr(0, kUtf8Bom.size()) == kUtf8Bom) input.remove_prefix(kUtf8Bom.size());
+  return input;
+}
+
+// The lines of a text, LF or CRLF ended, each without its surrounding blanks.
+// A text always has a first line (empty for an empty text), and a final line
+// ending gives one more, empty line.
+class Lines {
+ public:
+  explicit Lines(std::string_view text) : text_(text) {}
+
+  bool Next(std::string_view &line) {
+    if (start_ > text_.size()) return false;
+    size_t end = text_.find('\n', start_);
+    if (end == std::string_view::npos) end = text_.size();
+    line = TrimBlanks(text_.substr(start_, end - start_));
+    start_ = end + 1;
+    return true;
+  }
+
+ private:
+  std::string_view text_;
+  size_t start_ = 0;
+};
+
+bool IsHeaderLine(std::string_view line) {
+  return line == kHeaderVersion5 || line == kHeaderRegedit4;
+}
+
+bool IsBlankOrComment(std::string_view line) {
+  return line.empty() || line.front() == ';';
+}
+
+bool IsKeyLine(std::string_view line) {
+  return !line.empty() && line.front() == '[';
+}
+
+// The path of a key line "[PATH]" without trailing backslashes, or nothing
+// for a key deletion "[-PATH]" and for a damaged or empty key line.
+std::optional<std::string_view> KeyPathOf(std::string_view line) {
+  if (line.size() < 2 || line.back() != ']') return std::nullopt;
+  std::string_view path = line.substr(1, line.size() - 2);
+  if (!path.empty() && path.front() == '-') return std::nullopt;
+  while (!path.empty() && path.back() == '\\') path.remove_suffix(1);
+  if (path.empty()) return std::nullopt;
+  return path;
+}
+
+void SkipBlanks(std::string_view line, size_t &pos) {
+  while (pos < line.size() && IsBlank(line[pos])) ++pos;
+}
+
+// A string value line: "NAME"="TEXT", or @="TEXT" for the key's default value
+// (an empty name), blanks allowed around '=', nothing after the text. False
+// for anything else: dword and hex values, value deletions, damaged lines.
+bool ReadStringValueLine(std::string_view line, std::string &name, std::string &text) {
+  size_t pos = 0;
+  if (!line.empty() && line.front() == '@') {
+    name.clear();
+    pos = 1;
+  } else if (!ReadQuoted(line, pos, name)) {
+    return false;
+  }
+  SkipBlanks(line, pos);
+  if (pos >= line.size() || line[pos] != '=') return false;
+  ++pos;
+  SkipBlanks(line, pos);
+  if (!ReadQuoted(line, pos, text)) return false;
+  return TrimBlanks(line.substr(pos)).empty();
+}
+
+// The keys read so far and the one the following value lines belong to.
+// Lookups go by lower-case name, so that large files are read in linear time.
+class KeyTable {
+ public:
+  // Makes the key at `path` current, adding it at its first key line.
+  void Enter(std::string_view path) {
+    const auto inserted = key_index_.emplace(LowerKey(path), keys_.size());
+    if (inserted.second) {
+      keys_.push_back(RegistryFile::Key{std::string(path), {}});
+      value_index_.emplace_back();
+    }
+    current_ = inserted.first->second;
+  }
+
+  // No key is current: the values that follow are skipped (after a key
+  // deletion or a damaged key line).
+  void Leave() { current_ = kNoKey; }
+
+  bool HasCurrent() const { return current_ != kNoKey; }
+
+  // Sets a value of the current key; a later line wins, as on import.
+  void SetValue(const std::string &name, const std::string &text) {
+    std::vector<RegistryFile::Value> &values = keys_[current_].values;
+    const auto inserted = value_index_[current_].emplace(LowerKey(name), values.size());
+    if (inserted.second)
+      values.push_back(RegistryFile::Value{name, text});
+    else
+      values[inserted.first->second].text = text;
+  }
+
+  std::vector<RegistryFile::Key> Take() { return std::move(keys_); }
+
+ private:
+  static constexpr size_t kNoKey = static_cast<size_t>(-1);
+
+  std::vector<RegistryFile::Key> keys_;
+  std::unordered_map<std::string, size_t> key_index_;
+  std::vector<std::unordered_map<std::string, size_t>> value_index_;
+  size_t current_ = kNoKey;
+};
+
 }  // namespace
 
 bool RegistryFile::SameName(std::string_view a, std::string_view b) {
@@ -115,81 +237,28 @@ bool RegistryFile::SameName(std::string_view a, std::string_view b) {
 
 RegistryFile RegistryFile::Parse(std::string_view input) {
   RegistryFile file;
-
   std::string decoded;
-  std::string_view text = input;
-  if (text.size() >= 2 && static_cast<unsigned char>(text[0]) == 0xFF && static_cast<unsigned char>(text[1]) == 0xFE) {
-    decoded = Utf16LeToUtf8(text.substr(2));
-    text = decoded;
-  } else if (text.substr(0, kUtf8Bom.size()) == kUtf8Bom) {
-    text.remove_prefix(kUtf8Bom.size());
-  }
+  Lines lines(WithoutByteOrderMark(input, decoded));
 
-  // Index of the current key in keys_; none until a key line is read, and
-  // none again after a deletion line, so their values are skipped.
-  constexpr size_t kNoKey = static_cast<size_t>(-1);
-  size_t current = kNoKey;
-  bool first_line = true;
-  // Lookup by lower-case name, so that large files parse in linear time.
-  std::unordered_map<std::string, size_t> key_index;
-  std::vector<std::unordered_map<std::string, size_t>> value_index;
+  std::string_view line;
+  if (!lines.Next(line) || !IsHeaderLine(line)) return file;
+  file.valid_ = true;
+
+  KeyTable keys;
   std::string name;
-  std::string value;
-
-  size_t line_start = 0;
-  while (line_start <= text.size()) {
-    size_t line_end = text.find('\n', line_start);
-    if (line_end == std::string_view::npos) line_end = text.size();
-    const std::string_view line = TrimBlanks(text.substr(line_start, line_end - line_start));
-    line_start = line_end + 1;
-
-    if (first_line) {
-      first_line = false;
-      if (line != kHeaderVersion5 && line != kHeaderRegedit4) return file;
-      file.valid_ = true;
-      continue;
+  std::string text;
+  while (lines.Next(line)) {
+    if (IsBlankOrComment(line)) continue;
+    if (IsKeyLine(line)) {
+      if (const std::optional<std::string_view> path = KeyPathOf(line))
+        keys.Enter(*path);
+      else
+        keys.Leave();
+    } else if (keys.HasCurrent() && ReadStringValueLine(line, name, text)) {
+      keys.SetValue(name, text);
     }
-    if (line.empty() || line.front() == ';') continue;
-
-    if (line.front() == '[') {
-      current = kNoKey;
-      if (line.size() < 2 || line.back() != ']') continue;
-      std::string_view path = line.substr(1, line.size() - 2);
-      if (!path.empty() && path.front() == '-') continue;  // key deletion
-      while (!path.empty() && path.back() == '\\') path.remove_suffix(1);
-      if (path.empty()) continue;
-      const auto inserted = key_index.emplace(LowerKey(path), file.keys_.size());
-      if (inserted.second) {
-        file.keys_.push_back(Key{std::string(path), {}});
-        value_index.emplace_back();
-      }
-      current = inserted.first->second;
-      continue;
-    }
-
-    if (current == kNoKey) continue;
-
-    size_t pos = 0;
-    if (line.front() == '@') {
-      name.clear();
-      pos = 1;
-    } else if (!ReadQuoted(line, pos, name)) {
-      continue;
-    }
-    while (pos < line.size() && IsBlank(line[pos])) ++pos;
-    if (pos >= line.size() || line[pos] != '=') continue;
-    ++pos;
-    while (pos < line.size() && IsBlank(line[pos])) ++pos;
-    if (!ReadQuoted(line, pos, value)) continue;  // not a string value: dword, hex, deletion
-    if (!TrimBlanks(line.substr(pos)).empty()) continue;
-
-    std::vector<Value> &values = file.keys_[current].values;
-    const auto inserted = value_index[current].emplace(LowerKey(name), values.size());
-    if (inserted.second)
-      values.push_back(Value{name, value});
-    else
-      values[inserted.first->second].text = value;  // a later line wins, as on import
   }
+  file.keys_ = keys.Take();
   return file;
 }
 

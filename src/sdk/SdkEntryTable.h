@@ -18,7 +18,8 @@ struct SdkEntryTable {
 #undef TB_SDK_TABLE_MEMBER
 };
 
-// Bound entry points (module-global).
+// Bound entry points: module-wide state, declared with the rest in
+// state/ModuleState.h and defined in SdkEntryTable.cpp.
 extern SdkEntryTable g_Sdk;
 
 // Names of every operation, in table order.

@@ -14,10 +14,6 @@
 #include "sdk/MessageTable.h"
 #include "sdk/SdkEntryTable.h"
 
-int32_t gbSdkReady = 0;
-void *ghSdkModule = nullptr;
-int32_t giLoadMsgLanguage = kLanguageEnglish;
-int32_t giLanguage = kLanguageEnglish;
 
 namespace {
 

@@ -3,14 +3,8 @@
 
 #include <cstdint>
 
-extern int32_t gbSdkReady;         // 1 once the SDK is loaded, bound and initialised
-extern void *ghSdkModule;          // the loaded SDK library; null when not loaded
-extern int32_t giLoadMsgLanguage;  // language of the load-failure message only
-extern int32_t giLanguage;         // 0 English, 1 Simplified Chinese, 2 Traditional Chinese
+#include "state/ModuleState.h"
 
-constexpr int32_t kLanguageEnglish = 0;
-constexpr int32_t kLanguageSimplifiedChinese = 1;
-constexpr int32_t kLanguageTraditionalChinese = 2;
 
 // Registry layout.
 constexpr const char *kRegCompanyKey = "Software\\Industry Camera";

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "FuzzHost.h"
-#include "device/InstanceData.h"
+#include "state/InstanceData.h"
 #include "host/HostErrors.h"
 
 namespace {

@@ -126,7 +126,7 @@ GenericList MakeGeneric(FuzzedDataProvider &in) {
 struct HostRecord {
   HostRecord() : inst(new AcqInstance()) { ASAN_POISON_MEMORY_REGION(Pad(), PadBytes()); }
   ~HostRecord() { ASAN_UNPOISON_MEMORY_REGION(Pad(), PadBytes()); }
-  char *Pad() { return reinterpret_cast<char *>(inst.get()) + offsetof(AcqOpenParams, device) + kTextFieldSize; }
+  char *Pad() { return reinterpret_cast<char *>(&inst->open) + offsetof(AcqOpenParams, device) + kTextFieldSize; }
   static size_t PadBytes() { return offsetof(AcqOpenParams, port) - offsetof(AcqOpenParams, device) - kTextFieldSize; }
   std::unique_ptr<AcqInstance> inst;
 };

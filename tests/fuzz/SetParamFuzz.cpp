@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "FuzzHost.h"
-#include "device/InstanceData.h"
+#include "state/InstanceData.h"
 #include "host/HostErrors.h"
 
 namespace {

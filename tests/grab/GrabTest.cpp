@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "device/InstanceData.h"
+#include "state/InstanceData.h"
 #include "host/HostErrors.h"
 #include "sdk/TbSdkOperations.h"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "device/InstanceData.h"
+#include "state/InstanceData.h"
 #include "host/HostErrors.h"
 
 // The simulator's own export, to give the camera a region smaller than the sensor.

@@ -28,6 +28,20 @@ uint64_t Bits(const T &value) {
   return bits;
 }
 
+// The first eight bytes of a text field.
+uint64_t TextBits(const char *text) {
+  uint64_t bits = 0;
+  std::memcpy(&bits, text, sizeof bits);
+  return bits;
+}
+
+// The byte of a one-byte boolean, as stored.
+uint64_t FlagBits(const bool &flag) {
+  uint8_t byte = 0;
+  std::memcpy(&byte, &flag, 1);
+  return byte;
+}
+
 // A value whose bytes differ from each other and from zero, `size` bytes wide.
 uint64_t Distinct(size_t size) {
   uint64_t value = 0;
@@ -62,27 +76,11 @@ std::vector<Field<Record>> OpenBlock(size_t base, const AcqOpenParams &(*block)(
       {"start column", base + 20, 4, [block](const Record &r) { return Bits(block(r).start_col); }},
       {"field", base + 24, 4, [block](const Record &r) { return Bits(block(r).field); }},
       {"bits per channel", base + 28, 4, [block](const Record &r) { return Bits(block(r).bits_per_channel); }},
-      {"color space", base + 32, 8,
-       [block](const Record &r) {
-         uint64_t v;
-         std::memcpy(&v, block(r).color_space, 8);
-         return v;
-       }},
+      {"color space", base + 32, 8, [block](const Record &r) { return TextBits(block(r).color_space); }},
       {"gain", base + 1056, 4, [block](const Record &r) { return Bits(block(r).gain); }},
-      {"external trigger", base + 1060, 1,
-       [block](const Record &r) { return uint64_t(*reinterpret_cast<const uint8_t *>(&block(r).external_trigger)); }},
-      {"camera type", base + 1061, 8,
-       [block](const Record &r) {
-         uint64_t v;
-         std::memcpy(&v, block(r).camera_type, 8);
-         return v;
-       }},
-      {"device", base + 2085, 8,
-       [block](const Record &r) {
-         uint64_t v;
-         std::memcpy(&v, block(r).device, 8);
-         return v;
-       }},
+      {"external trigger", base + 1060, 1, [block](const Record &r) { return FlagBits(block(r).external_trigger); }},
+      {"camera type", base + 1061, 8, [block](const Record &r) { return TextBits(block(r).camera_type); }},
+      {"device", base + 2085, 8, [block](const Record &r) { return TextBits(block(r).device); }},
       {"port", base + 3112, 4, [block](const Record &r) { return Bits(block(r).port); }},
       {"line in", base + 3116, 4, [block](const Record &r) { return Bits(block(r).line_in); }},
   };
@@ -117,12 +115,10 @@ TEST(HostLayout, InstanceRecord) {
       {"delivered width", 3152, 4, [](const AcqInstance &i) { return Bits(i.delivered_width); }},
       {"delivered height", 3156, 4, [](const AcqInstance &i) { return Bits(i.delivered_height); }},
       {"channel count", 3160, 4, [](const AcqInstance &i) { return Bits(i.num_channels); }},
-      {"asynchronous-grab flag", 3164, 1,
-       [](const AcqInstance &i) { return uint64_t(*reinterpret_cast<const uint8_t *>(&i.async_grab)); }},
+      {"asynchronous-grab flag", 3164, 1, [](const AcqInstance &i) { return FlagBits(i.async_grab); }},
       {"host image", 3168, 8, [](const AcqInstance &i) { return PointerBits(i.host_image); }},
       {"currInst", 3176, 8, [](const AcqInstance &i) { return PointerBits(i.currInst); }},
-      {"own-allocation flag", 3184, 1,
-       [](const AcqInstance &i) { return uint64_t(*reinterpret_cast<const uint8_t *>(&i.host_own_alloc)); }},
+      {"own-allocation flag", 3184, 1, [](const AcqInstance &i) { return FlagBits(i.host_own_alloc); }},
       {"release function", 3192, 8, [](const AcqInstance &i) { return FunctionBits(i.host_release); }},
   };
   for (auto &f : OpenBlock<AcqInstance>(8, [](const AcqInstance &i) -> const AcqOpenParams & { return i.open; }))
@@ -132,17 +128,11 @@ TEST(HostLayout, InstanceRecord) {
 
 TEST(HostLayout, ClassRecord) {
   std::vector<Field<AcqClass>> fields = {
-      {"name", 0, 8,
-       [](const AcqClass &c) {
-         uint64_t v;
-         std::memcpy(&v, c.name, 8);
-         return v;
-       }},
+      {"name", 0, 8, [](const AcqClass &c) { return TextBits(c.name); }},
       {"library handle", 1024, 8, [](const AcqClass &c) { return PointerBits(c.library_handle); }},
       {"registration value A", 1032, 4, [](const AcqClass &c) { return Bits(c.reg_value_a); }},
       {"interface flags", 1036, 4, [](const AcqClass &c) { return Bits(c.interface_flags); }},
-      {"registration flag", 1040, 1,
-       [](const AcqClass &c) { return uint64_t(*reinterpret_cast<const uint8_t *>(&c.reg_flag)); }},
+      {"registration flag", 1040, 1, [](const AcqClass &c) { return FlagBits(c.reg_flag); }},
       {"registration value B", 1044, 4, [](const AcqClass &c) { return Bits(c.reg_value_b); }},
       {"instance slots", 1048, 4, [](const AcqClass &c) { return Bits(c.num_instances); }},
       {"first instance cell", 1056, 8, [](const AcqClass &c) { return PointerBits(c.instance[0]); }},
@@ -182,8 +172,7 @@ TEST(HostLayout, ImageRecord) {
               {"width", 32, 4, [](const AcqImage &i) { return Bits(i.width); }},
               {"height", 36, 4, [](const AcqImage &i) { return Bits(i.height); }},
               {"release function", 40, 8, [](const AcqImage &i) { return FunctionBits(i.host_release); }},
-              {"release flag", 48, 1,
-               [](const AcqImage &i) { return uint64_t(*reinterpret_cast<const uint8_t *>(&i.host_release_flag)); }},
+              {"release flag", 48, 1, [](const AcqImage &i) { return FlagBits(i.host_release_flag); }},
               {"milliseconds", 50, 2, [](const AcqImage &i) { return Bits(i.time_msec); }},
               {"seconds", 52, 1, [](const AcqImage &i) { return Bits(i.time_sec); }},
               {"minutes", 53, 1, [](const AcqImage &i) { return Bits(i.time_min); }},

@@ -9,7 +9,7 @@
 
 #include "HalconStandin.h"
 #include "TestSupport.h"
-#include "device/InstanceData.h"
+#include "state/InstanceData.h"
 
 namespace lifecycle {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "OpenTestSupport.h"
-#include "device/BoardData.h"
+#include "state/BoardData.h"
 
 extern "C" TbStatus CameraUnInit(TbCameraHandle h);  // the simulated SDK's export
 

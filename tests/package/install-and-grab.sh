@@ -5,7 +5,7 @@
 #   install-and-grab.sh linux|windows PACKAGES_DIR
 # Windows: the same under Wine, in one fresh Wine prefix (cmake/wine-run.sh)
 # whose registry is imported from the installation's registry file.
-# Exits 77 when Wine cannot run here.
+# Exits 125, as cmake/wine-run.sh does, when Wine cannot run here.
 set -euo pipefail
 platform=$1
 packages=$(cd "$2" && pwd)
@@ -108,8 +108,8 @@ set +e
 status=$?
 set -e
 tr -d '\r' <"$root/run.txt" >"$root/run-lf.txt"
-if ((status == 77)); then
-  echo "install-and-grab (windows): skipped: Wine cannot run here"; cat "$root/run-lf.txt"; exit 77
+if ((status == 125)); then
+  echo "install-and-grab (windows): Wine cannot run here"; cat "$root/run-lf.txt"; exit 125
 fi
 ((status == 0)) || fail "the check under Wine failed ($status): $(cat "$root/run-lf.txt")"
 check_output "$root/run-lf.txt"

@@ -14,7 +14,7 @@
 #include "AnswerRecords.h"
 #include "ParameterReference.h"
 #include "TestSupport.h"
-#include "device/InstanceData.h"
+#include "state/InstanceData.h"
 #include "sdk/TbSdkOperations.h"
 
 // The simulator's SDK operations, called by the tests to set up a camera's

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "device/InstanceData.h"
+#include "state/InstanceData.h"
 
 namespace reliability {
 

@@ -6,7 +6,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <random>
+
+#include "TempDirs.h"
 
 namespace simtest {
 
@@ -81,9 +82,7 @@ std::vector<std::string> CallLog() {
 }
 
 std::string WriteTempFile(const std::string &name, const std::string &text) {
-  static std::mt19937_64 rng(std::random_device{}());
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("tbsim-test-" + std::to_string(rng()));
-  std::filesystem::create_directories(dir);
+  const std::filesystem::path dir = tbtest::MakeTempDir("sim");
   const std::filesystem::path path = dir / name;
   std::ofstream(path, std::ios::binary) << text;
   return path.string();

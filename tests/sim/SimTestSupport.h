@@ -51,7 +51,8 @@ std::vector<std::string> CallLog();
 // Sets (or with null, removes) an environment variable.
 void SetEnv(const char *name, const char *value);
 
-// Writes a configuration file into a new temporary directory; returns its path.
+// Writes a configuration file into a new temporary directory, removed after
+// the test; returns its path.
 std::string WriteTempFile(const std::string &name, const std::string &text);
 
 // Reference of the documented pipeline, computed pixel by pixel.

@@ -64,24 +64,6 @@ std::string CaseName(const char *what) {
   return name;
 }
 
-std::string MakeTempDir(const std::string &tag) {
-  static int counter = 0;
-  const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = tag;
-  if (info) name += std::string("-") + info->test_suite_name() + "-" + info->name();
-  for (char &c : name)
-    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-') c = '_';
-  fs::path dir = fs::temp_directory_path() / "tbtest";
-#if defined(_WIN32)
-  dir /= name + "-" + std::to_string(++counter);
-#else
-  dir /= name + "-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
-#endif
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir.string();
-}
-
 void SetEnv(const std::string &name, const std::optional<std::string> &value) {
 #if defined(_WIN32)
   _putenv_s(name.c_str(), value ? value->c_str() : "");

@@ -13,6 +13,7 @@
 
 #include "HalconStandin.h"
 #include "TbSimControl.h"
+#include "TempDirs.h"
 
 namespace tbtest {
 
@@ -23,9 +24,6 @@ std::string SourceDir();
 
 // A test name from a case description: its letters and digits, words capitalised.
 std::string CaseName(const char *what);
-
-// A new empty directory for this test.
-std::string MakeTempDir(const std::string &tag);
 
 void SetEnv(const std::string &name, const std::optional<std::string> &value);
 

@@ -2,9 +2,15 @@
 // read the parameter catalogue, through the interface module and the host's
 // driver API, exactly as HALCON drives the module.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <fstream>
+#include <functional>
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "tbacq/Commands.h"
 #include "tbacq/Grabber.h"
@@ -21,7 +27,6 @@ using tbacq::kExitFailure;
 using tbacq::kExitOk;
 using tbacq::kExitUsage;
 
-const std::set<std::string> kCommands = {"list", "info", "params", "get", "set", "grab", "script"};
 // Global options that take a value (for telling the command word apart).
 const std::set<std::string> kValueOptions = {"--module", "--registry", "--language"};
 
@@ -108,72 +113,254 @@ int Fail(const tbacq::ToolError &error) {
   return error.exit_code();
 }
 
-}  // namespace
+// What each command reads from the command line. Only the command given is
+// filled in.
+struct InfoArgs {
+  std::vector<std::string> queries;
+};
 
-int main(int argc, char **argv) {
-  CLI::App app{"tbacq: Talbrix cameras through the HALCON interface module hAcqTalbrix", "tbacq"};
+struct ParamsArgs {
+  bool markdown = false;
+  OpenArgs open;
+};
+
+struct GetArgs {
+  std::vector<std::string> names;
+  OpenArgs open;
+};
+
+struct SetArgs {
+  std::vector<std::string> assignments;
+  bool as_int = false, as_real = false, as_string = false;
+  OpenArgs open;
+
+  tbacq::ValueType Type() const {
+    return as_int      ? tbacq::ValueType::kInteger
+           : as_real   ? tbacq::ValueType::kReal
+           : as_string ? tbacq::ValueType::kString
+                       : tbacq::ValueType::kAuto;
+  }
+};
+
+struct GrabArgs {
+  OpenArgs open;
+  tbacq::GrabPlan plan;  // --async and --out; the rest is checked text
+  std::vector<std::string> settings;
+  std::string count, every, timeout;
+};
+
+struct ScriptArgs {
+  std::string file;  // "-": standard input
+};
+
+struct CommandLine {
+  tbacq::GlobalOptions global;
+  InfoArgs info;
+  ParamsArgs params;
+  GetArgs get;
+  SetArgs set;
+  GrabArgs grab;
+  ScriptArgs script;
+};
+
+void AddGlobalOptions(CLI::App &app, tbacq::GlobalOptions &global) {
+  app.add_option("--module", global.module_path, "Interface module (default: the one beside tbacq)");
+  app.add_option("--registry", global.registry,
+                 "Registry file the module reads (default: $TALBRIX_REGISTRY, else talbrix-sim.reg beside tbacq)");
+  app.add_option("--language", global.language, "Message language: english, chinese or tradchinese");
+  app.add_flag("-v,--verbose", global.verbose, "Show the host trace of the module's checked calls");
+}
+
+CLI::App *AddListCommand(CLI::App &app) {
+  return app.add_subcommand("list", "List the connected cameras, one display name a line");
+}
+
+CLI::App *AddInfoCommand(CLI::App &app, InfoArgs &args) {
+  CLI::App *info = app.add_subcommand("info", "Answer information queries (all of them without QUERY)");
+  info->add_option("query", args.queries, "Query name (device, revision, parameters, ...) or code");
+  return info;
+}
+
+CLI::App *AddParamsCommand(CLI::App &app, ParamsArgs &args) {
+  CLI::App *params = app.add_subcommand("params", "The parameter catalogue, read from the module");
+  params->add_flag("--markdown", args.markdown, "Write a Markdown table (docs/parameters.md)");
+  AddOpenOptions(params, args.open);
+  return params;
+}
+
+CLI::App *AddGetCommand(CLI::App &app, GetArgs &args) {
+  CLI::App *get = app.add_subcommand("get", "Read parameters of an opened camera");
+  get->add_option("name", args.names, "Parameter names (also NAME_values, NAME_range, NAME_description)")->required();
+  AddOpenOptions(get, args.open);
+  return get;
+}
+
+CLI::App *AddSetCommand(CLI::App &app, SetArgs &args) {
+  CLI::App *set = app.add_subcommand("set", "Set parameters of an opened camera and show what it reads back");
+  set->add_option("assignment", args.assignments, "NAME=VALUE (123 is an integer, 1.5 a real, other text a string)")
+      ->required();
+  CLI::Option *int_flag = set->add_flag("--int", args.as_int, "Pass every value as an integer");
+  CLI::Option *real_flag = set->add_flag("--real", args.as_real, "Pass every value as a real");
+  CLI::Option *string_flag = set->add_flag("--string", args.as_string, "Pass every value as a string");
+  int_flag->excludes(real_flag)->excludes(string_flag);
+  real_flag->excludes(string_flag);
+  AddOpenOptions(set, args.open);
+  return set;
+}
+
+CLI::App *AddGrabCommand(CLI::App &app, GrabArgs &args) {
+  CLI::App *grab = app.add_subcommand("grab", "Grab frames, optionally saving them as PNG files");
+  AddOpenOptions(grab, args.open);
+  grab->add_option("--set", args.settings, "NAME=VALUE set before grabbing; repeatable (\"quotes\" make a string)")
+      ->allow_extra_args(false);
+  grab->add_option("-n,--count", args.count, "Number of grabs (default 1)");
+  grab->add_flag("--async", args.plan.async, "Grab start, then asynchronous grabs");
+  grab->add_option("--timeout", args.timeout, "Grab timeout in milliseconds (default: the module's, 1000)");
+  grab->add_option("-o,--out", args.plan.out_dir, "Folder for the PNG files (created when missing)");
+  grab->add_option("--every", args.every, "Save every K-th frame (default 1)");
+  return grab;
+}
+
+CLI::App *AddScriptCommand(CLI::App &app, ScriptArgs &args) {
+  CLI::App *script = app.add_subcommand("script", "Run a session from a file ('-' reads standard input)");
+  script->add_option("file", args.file, "Script file, or - for standard input")->required();
+  return script;
+}
+
+// Closes a handle the command opened, then checks that its close freed
+// everything the module allocated through the host for it.
+void CloseAndCheckAllocations(tbacq::Session &session, std::unique_ptr<halcon::Handle> handle) {
+  const Herror status = handle->Close();
+  session.FlushTrace();
+  tbacq::Check("close", status);
+  handle.reset();
+  if (const size_t left = halcon::LiveAllocationCount())
+    std::cerr << "tbacq: warning: the module left " << left << " host allocation(s), " << halcon::LiveAllocationBytes()
+              << " bytes, after close\n";
+}
+
+// The commands. Each checks what can be checked before the module is loaded,
+// then runs against it and returns the exit code; failures throw ToolError.
+
+int RunList(const tbacq::GlobalOptions &global) {
+  tbacq::Session session(global);
+  const size_t cameras = tbacq::CommandList(session, std::cout);
+  tbacq::PrintLoadedFiles(session, std::cout);
+  return cameras > 0 ? kExitOk : kExitFailure;
+}
+
+int RunInfo(const tbacq::GlobalOptions &global, const InfoArgs &args) {
+  for (const std::string &query : args.queries) tbacq::InfoQueryCode(query);
+  tbacq::Session session(global);
+  tbacq::CommandInfo(session, args.queries, std::cout);
+  return kExitOk;
+}
+
+int RunParams(const tbacq::GlobalOptions &global, const ParamsArgs &args) {
+  const tbacq::OpenSpec spec = args.open.Spec();
+  tbacq::Session session(global);
+  // The catalogue queries need an opened camera; without one, the parameter
+  // lists are still shown, and the run fails afterwards.
+  std::unique_ptr<halcon::Handle> camera;
+  try {
+    camera = session.Open(spec);
+  } catch (const tbacq::ToolError &error) {
+    tbacq::CommandParams(session, nullptr, args.markdown, std::cout);
+    std::cout.flush();
+    std::cerr << "tbacq: " << error.what()
+              << "\ntbacq: params: descriptions, values and ranges need an opened camera; only the "
+                 "parameter lists are shown\n";
+    return error.exit_code();
+  }
+  tbacq::CommandParams(session, camera.get(), args.markdown, std::cout);
+  const Herror status = camera->Close();
+  session.FlushTrace();
+  tbacq::Check("close", status);
+  return kExitOk;
+}
+
+int RunGet(const tbacq::GlobalOptions &global, const GetArgs &args) {
+  const tbacq::OpenSpec spec = args.open.Spec();
+  tbacq::Session session(global);
+  std::unique_ptr<halcon::Handle> handle = session.Open(spec);
+  tbacq::CommandGet(session, *handle, args.names, std::cout);
+  CloseAndCheckAllocations(session, std::move(handle));
+  return kExitOk;
+}
+
+int RunSet(const tbacq::GlobalOptions &global, const SetArgs &args) {
+  const tbacq::OpenSpec spec = args.open.Spec();
+  const auto typed = tbacq::ParseAssignments(args.assignments, args.Type(), "set");
+  tbacq::Session session(global);
+  std::unique_ptr<halcon::Handle> handle = session.Open(spec);
+  tbacq::CommandSet(session, *handle, typed, std::cout);
+  CloseAndCheckAllocations(session, std::move(handle));
+  return kExitOk;
+}
+
+int RunGrab(const tbacq::GlobalOptions &global, const GrabArgs &args) {
+  tbacq::GrabPlan plan = args.plan;
+  if (!args.count.empty()) plan.count = WholeNumber("grab --count", args.count, 1, UINT32_MAX);
+  if (!args.every.empty()) plan.every = WholeNumber("grab --every", args.every, 1, UINT32_MAX);
+  if (!args.timeout.empty())
+    plan.timeout_ms = static_cast<int64_t>(WholeNumber("grab --timeout", args.timeout, 1, INT32_MAX));
+  const tbacq::OpenSpec spec = args.open.Spec();
+  plan.settings = tbacq::ParseAssignments(args.settings, tbacq::ValueType::kAuto, "set");
+  tbacq::PrepareGrab(plan);
+
+  tbacq::Session session(global);
+  std::unique_ptr<halcon::Handle> handle = session.Open(spec);
+  std::cout << "grabbing " << plan.count << " frame(s) from " << handle->Instance().open.device
+            << (plan.async ? " (asynchronous)" : "") << "\n"
+            << std::flush;
+  const tbacq::GrabSummary summary = tbacq::RunGrab(session, *handle, plan);
+  tbacq::PrintSummary(summary, plan, std::cout);
+  tbacq::CheckGrabRun(summary);
+  CloseAndCheckAllocations(session, std::move(handle));
+  return kExitOk;
+}
+
+int RunScript(const tbacq::GlobalOptions &global, const ScriptArgs &args) {
+  const bool from_stdin = args.file == "-";
+  std::ifstream file;
+  if (!from_stdin) {
+    file.open(args.file);
+    if (!file) throw tbacq::ToolError("script", "cannot read " + args.file);
+  }
+  tbacq::Session session(global);
+  tbacq::RunScript(session, from_stdin ? std::cin : file, from_stdin ? "stdin" : args.file, std::cout);
+  return kExitOk;
+}
+
+// The commands of the command line, each with the function that runs it.
+using CommandTable = std::vector<std::pair<CLI::App *, std::function<int()>>>;
+
+// The command line's commands and options, bound to `line`.
+CommandTable DefineCommandLine(CLI::App &app, CommandLine &line) {
   app.require_subcommand(1);
   app.fallthrough();
   app.set_version_flag("--version", std::string("tbacq ") + TBACQ_VERSION);
   app.footer(
       "Errors name the failing step and the module's code with its meaning; the exit code is 1 when the "
       "module, a camera or a file refused, 2 for wrong input. See docs/tbacq.md.\n");
+  AddGlobalOptions(app, line.global);
+  return {
+      {AddListCommand(app), [&line] { return RunList(line.global); }},
+      {AddInfoCommand(app, line.info), [&line] { return RunInfo(line.global, line.info); }},
+      {AddParamsCommand(app, line.params), [&line] { return RunParams(line.global, line.params); }},
+      {AddGetCommand(app, line.get), [&line] { return RunGet(line.global, line.get); }},
+      {AddSetCommand(app, line.set), [&line] { return RunSet(line.global, line.set); }},
+      {AddGrabCommand(app, line.grab), [&line] { return RunGrab(line.global, line.grab); }},
+      {AddScriptCommand(app, line.script), [&line] { return RunScript(line.global, line.script); }},
+  };
+}
 
-  tbacq::GlobalOptions global;
-  app.add_option("--module", global.module_path, "Interface module (default: the one beside tbacq)");
-  app.add_option("--registry", global.registry,
-                 "Registry file the module reads (default: $TALBRIX_REGISTRY, else talbrix-sim.reg beside tbacq)");
-  app.add_option("--language", global.language, "Message language: english, chinese or tradchinese");
-  app.add_flag("-v,--verbose", global.verbose, "Show the host trace of the module's checked calls");
-
-  CLI::App *list = app.add_subcommand("list", "List the connected cameras, one display name a line");
-
-  std::vector<std::string> queries;
-  CLI::App *info = app.add_subcommand("info", "Answer information queries (all of them without QUERY)");
-  info->add_option("query", queries, "Query name (device, revision, parameters, ...) or code");
-
-  OpenArgs open_args;
-  bool markdown = false;
-  CLI::App *params = app.add_subcommand("params", "The parameter catalogue, read from the module");
-  params->add_flag("--markdown", markdown, "Write a Markdown table (docs/parameters.md)");
-  AddOpenOptions(params, open_args);
-
-  std::vector<std::string> names;
-  CLI::App *get = app.add_subcommand("get", "Read parameters of an opened camera");
-  get->add_option("name", names, "Parameter names (also NAME_values, NAME_range, NAME_description)")->required();
-  AddOpenOptions(get, open_args);
-
-  std::vector<std::string> assignments;
-  bool as_int = false, as_real = false, as_string = false;
-  CLI::App *set = app.add_subcommand("set", "Set parameters of an opened camera and show what it reads back");
-  set->add_option("assignment", assignments, "NAME=VALUE (123 is an integer, 1.5 a real, other text a string)")
-      ->required();
-  CLI::Option *int_flag = set->add_flag("--int", as_int, "Pass every value as an integer");
-  CLI::Option *real_flag = set->add_flag("--real", as_real, "Pass every value as a real");
-  CLI::Option *string_flag = set->add_flag("--string", as_string, "Pass every value as a string");
-  int_flag->excludes(real_flag)->excludes(string_flag);
-  real_flag->excludes(string_flag);
-  AddOpenOptions(set, open_args);
-
-  tbacq::GrabPlan plan;
-  std::vector<std::string> settings;
-  std::string count_text, every_text, timeout_text;
-  CLI::App *grab = app.add_subcommand("grab", "Grab frames, optionally saving them as PNG files");
-  AddOpenOptions(grab, open_args);
-  grab->add_option("--set", settings, "NAME=VALUE set before grabbing; repeatable (\"quotes\" make a string)")
-      ->allow_extra_args(false);
-  grab->add_option("-n,--count", count_text, "Number of grabs (default 1)");
-  grab->add_flag("--async", plan.async, "Grab start, then asynchronous grabs");
-  grab->add_option("--timeout", timeout_text, "Grab timeout in milliseconds (default: the module's, 1000)");
-  grab->add_option("-o,--out", plan.out_dir, "Folder for the PNG files (created when missing)");
-  grab->add_option("--every", every_text, "Save every K-th frame (default 1)");
-
-  std::string script_file;
-  CLI::App *script = app.add_subcommand("script", "Run a session from a file ('-' reads standard input)");
-  script->add_option("file", script_file, "Script file, or - for standard input")->required();
-
+// Parses the command line; an exit code when the run ends here (help,
+// version, wrong usage).
+std::optional<int> ParseCommandLine(CLI::App &app, const CommandTable &commands, int argc, char **argv) {
   const std::string word = CommandWord(argc, argv);
-  if (!word.empty() && !kCommands.count(word)) {
+  const auto named = [&word](const CommandTable::value_type &command) { return command.first->get_name() == word; };
+  if (!word.empty() && std::none_of(commands.begin(), commands.end(), named)) {
     std::cerr << "tbacq: unknown command '" << word << "' (list, info, params, get, set, grab, script; see --help)\n";
     return kExitUsage;
   }
@@ -184,86 +371,13 @@ int main(int argc, char **argv) {
     std::cerr << "tbacq: " << error.what() << "\nRun 'tbacq --help' for more information.\n";
     return kExitUsage;
   }
+  return std::nullopt;
+}
 
+// Runs a command; its failures become their message and exit code.
+int RunCommand(const std::function<int()> &command) {
   try {
-    if (!count_text.empty()) plan.count = WholeNumber("grab --count", count_text, 1, UINT32_MAX);
-    if (!every_text.empty()) plan.every = WholeNumber("grab --every", every_text, 1, UINT32_MAX);
-    if (!timeout_text.empty())
-      plan.timeout_ms = static_cast<int64_t>(WholeNumber("grab --timeout", timeout_text, 1, INT32_MAX));
-    // Check what can be checked before the module is loaded.
-    tbacq::OpenSpec spec;
-    if (*params || *get || *set || *grab) spec = open_args.Spec();
-    const tbacq::ValueType type = as_int      ? tbacq::ValueType::kInteger
-                                  : as_real   ? tbacq::ValueType::kReal
-                                  : as_string ? tbacq::ValueType::kString
-                                              : tbacq::ValueType::kAuto;
-    const auto typed = tbacq::ParseAssignments(assignments, type, "set");
-    plan.settings = tbacq::ParseAssignments(settings, tbacq::ValueType::kAuto, "set");
-    if (*grab) tbacq::PrepareGrab(plan);
-    for (const std::string &query : queries) tbacq::InfoQueryCode(query);
-    std::ifstream script_stream;
-    if (*script && script_file != "-") {
-      script_stream.open(script_file);
-      if (!script_stream) throw tbacq::ToolError("script", "cannot read " + script_file);
-    }
-
-    tbacq::Session session(global);
-    if (*list) {
-      const size_t cameras = tbacq::CommandList(session, std::cout);
-      tbacq::PrintLoadedFiles(session, std::cout);
-      return cameras > 0 ? kExitOk : kExitFailure;
-    }
-    if (*info) {
-      tbacq::CommandInfo(session, queries, std::cout);
-      return kExitOk;
-    }
-    if (*script) {
-      tbacq::RunScript(session, script_file == "-" ? std::cin : script_stream,
-                       script_file == "-" ? "stdin" : script_file, std::cout);
-      return kExitOk;
-    }
-
-    if (*params) {
-      // The catalogue queries need an opened camera; without one, the
-      // parameter lists are still shown, and the run fails afterwards.
-      std::unique_ptr<halcon::Handle> camera;
-      try {
-        camera = session.Open(spec);
-      } catch (const tbacq::ToolError &error) {
-        tbacq::CommandParams(session, nullptr, markdown, std::cout);
-        std::cout.flush();
-        std::cerr << "tbacq: " << error.what()
-                  << "\ntbacq: params: descriptions, values and ranges need an opened camera; only the "
-                     "parameter lists are shown\n";
-        return error.exit_code();
-      }
-      tbacq::CommandParams(session, camera.get(), markdown, std::cout);
-      const Herror status = camera->Close();
-      session.FlushTrace();
-      tbacq::Check("close", status);
-      return kExitOk;
-    }
-    std::unique_ptr<halcon::Handle> handle = session.Open(spec);
-    if (*get) tbacq::CommandGet(session, *handle, names, std::cout);
-    if (*set) tbacq::CommandSet(session, *handle, typed, std::cout);
-    if (*grab) {
-      std::cout << "grabbing " << plan.count << " frame(s) from " << handle->Instance().open.device
-                << (plan.async ? " (asynchronous)" : "") << "\n"
-                << std::flush;
-      const tbacq::GrabSummary summary = tbacq::RunGrab(session, *handle, plan);
-      tbacq::PrintSummary(summary, plan, std::cout);
-      tbacq::CheckGrabRun(summary);
-    }
-    const Herror status = handle->Close();
-    session.FlushTrace();
-    tbacq::Check("close", status);
-    handle.reset();
-    // Everything the module allocated through the host for the handle must be
-    // freed by its close.
-    if (const size_t left = halcon::LiveAllocationCount())
-      std::cerr << "tbacq: warning: the module left " << left << " host allocation(s), "
-                << halcon::LiveAllocationBytes() << " bytes, after close\n";
-    return kExitOk;
+    return command();
   } catch (const tbacq::ToolError &error) {
     std::cout.flush();
     return Fail(error);
@@ -272,4 +386,16 @@ int main(int argc, char **argv) {
     std::cerr << "tbacq: " << error.what() << "\n";
     return kExitFailure;
   }
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  CLI::App app{"tbacq: Talbrix cameras through the HALCON interface module hAcqTalbrix", "tbacq"};
+  CommandLine line;
+  const CommandTable commands = DefineCommandLine(app, line);
+  if (const std::optional<int> exit_code = ParseCommandLine(app, commands, argc, argv)) return *exit_code;
+  for (const auto &[command, run] : commands)
+    if (*command) return RunCommand(run);
+  return kExitUsage;  // not reached: the parser requires one command
 }

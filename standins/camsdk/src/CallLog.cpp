@@ -58,8 +58,9 @@ CallText &CallText::Resolution(const TbImageResolution *r) {
 }
 
 void CallLog::Add(std::string entry) {
+  if (!enabled_.load()) return;
   std::lock_guard<std::mutex> lock(mutex_);
-  if (enabled_) entries_.push_back(std::move(entry));
+  if (enabled_.load()) entries_.push_back(std::move(entry));
 }
 
 void CallLog::Clear() {
@@ -69,12 +70,11 @@ void CallLog::Clear() {
 
 void CallLog::SetEnabled(bool enabled) {
   std::lock_guard<std::mutex> lock(mutex_);
-  enabled_ = enabled;
+  enabled_.store(enabled);
 }
 
 bool CallLog::Enabled() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return enabled_;
+  return enabled_.load();
 }
 
 int32_t CallLog::Count() const {

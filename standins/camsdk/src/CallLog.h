@@ -2,6 +2,7 @@
 // inputs only (see TbSimControl.h for the format).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -41,7 +42,9 @@ class CallLog {
  private:
   mutable std::mutex mutex_;
   std::vector<std::string> entries_;
-  bool enabled_ = true;
+  // Read without the lock first, so that a switched-off log costs the
+  // cameras' threads no shared lock.
+  std::atomic<bool> enabled_{true};
 };
 
 }  // namespace tbsim

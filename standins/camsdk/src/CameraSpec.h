@@ -43,6 +43,7 @@ struct CameraSpec {
   double exposure_default = 10000.0;
   std::string images;             // folder of PNG files to replay as frames ("" none)
   int64_t hardware_pulse_ms = 0;  // >0: a hardware trigger pulse every so many ms
+  bool stamp = false;             // processed frames carry the identity stamp (TbSimFrameStamp.h)
   CameraFaults faults;
 };
 

@@ -101,10 +101,10 @@ void ReadFaults(const json &faults, const std::string &path, CameraFaults *f) {
 // Reads one camera over `base` (the defaults, or the generation template).
 CameraSpec ReadCamera(const json &cam, const std::string &path, const CameraSpec &base) {
   if (!cam.is_object()) throw FieldError{path, "expected an object"};
-  CheckKnown(
-      cam, path,
-      {"friendly_name", "product_name", "product_series", "sensor_type", "serial", "connection", "width", "height",
-       "mono", "bit_depths", "trigger_modes", "fps", "gain", "exposure", "images", "hardware_pulse_ms", "faults"});
+  CheckKnown(cam, path,
+             {"friendly_name", "product_name", "product_series", "sensor_type", "serial", "connection", "width",
+              "height", "mono", "bit_depths", "trigger_modes", "fps", "gain", "exposure", "images", "hardware_pulse_ms",
+              "stamp", "faults"});
   CameraSpec s = base;
   s.friendly_name = GetText(cam, path, "friendly_name", 63, s.friendly_name);
   s.product_name = GetText(cam, path, "product_name", 31, s.product_name);
@@ -156,6 +156,7 @@ CameraSpec ReadCamera(const json &cam, const std::string &path, const CameraSpec
   }
   s.images = GetText(cam, path, "images", 4096, s.images);
   s.hardware_pulse_ms = GetInt(cam, path, "hardware_pulse_ms", 0, 3600000, s.hardware_pulse_ms);
+  s.stamp = GetBool(cam, path, "stamp", s.stamp);
   if (const json *faults = GetObject(cam, path, "faults")) ReadFaults(*faults, Join(path, "faults"), &s.faults);
   return s;
 }

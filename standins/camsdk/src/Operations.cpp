@@ -30,7 +30,7 @@ TbStatus Global(const char *name, const CallText &text, F &&body) noexcept {
   try {
     Simulator *sim = tbsim::Sim();
     if (!sim) return tbsim::kSimErrFailed;
-    sim->Log().Add(CallText(text).Finish());
+    if (sim->Log().Enabled()) sim->Log().Add(CallText(text).Finish());
     if (const TbStatus injected = sim->InjectedFailure(name)) return injected;
     return body(*sim);
   } catch (...) {

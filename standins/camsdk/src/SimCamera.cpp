@@ -7,6 +7,7 @@
 
 #include "ImageFiles.h"
 #include "SimStatus.h"
+#include "TbSimFrameStamp.h"
 
 namespace tbsim {
 namespace {
@@ -214,7 +215,9 @@ TbStatus SimCamera::SoftTriggerLocked() {
   if (settings.trigger_mode != kTbTriggerSoftware) return kSimErrNotSupported;
   if (!playing_) return kSimErrNotPlaying;
   triggers_.push_back(Clock::now() + std::chrono::milliseconds(faults.late_ms));
-  cv_producer_.notify_all();
+  // Frames made on demand are made by the caller who takes them: the
+  // producer is not woken for nothing on every trigger.
+  if (!faults.zero_delay) cv_producer_.notify_all();
   cv_frames_.notify_all();
   return kTbOk;
 }
@@ -456,6 +459,7 @@ TbStatus SimCamera::ProcessLocked(uint8_t *raw, uint8_t *out, TbFrameHead *head)
   OutputSize(p, &w, &h);
   last_processed_.out = out;
   last_processed_.size = static_cast<size_t>(w) * static_cast<size_t>(h) * BytesPerOutputPixel(p.out_format);
+  if (spec_.stamp) WriteStamp(out, last_processed_.size, static_cast<uint32_t>(index_), slot->head.uiFrameNumber);
   HeadSizeLocked(&head->iWidth, &head->iHeight);
   last_processed_.head = *head;
   return kTbOk;

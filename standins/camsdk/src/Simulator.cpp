@@ -26,7 +26,7 @@ Simulator::~Simulator() {
   }
   std::vector<std::shared_ptr<SimCamera>> cameras;
   {
-    std::lock_guard<std::mutex> lock(mu_);
+    std::unique_lock<std::shared_mutex> lock(mu_);
     cameras.swap(cameras_);
   }
   for (auto &camera : cameras) camera->Close();
@@ -35,7 +35,7 @@ Simulator::~Simulator() {
 void Simulator::Install(SimConfig config) {
   std::vector<std::shared_ptr<SimCamera>> old;
   {
-    std::lock_guard<std::mutex> lock(mu_);
+    std::unique_lock<std::shared_mutex> lock(mu_);
     old.swap(cameras_);
     std::fill(handles_.begin(), handles_.end(), -1);
     for (size_t i = 0; i < config.cameras.size(); ++i)
@@ -47,7 +47,7 @@ void Simulator::Install(SimConfig config) {
 
 int32_t Simulator::Reset() {
   {
-    std::lock_guard<std::mutex> lock(mu_);
+    std::unique_lock<std::shared_mutex> lock(mu_);
     failures_.clear();
     any_failure_ = false;
     last_error_.clear();
@@ -73,7 +73,7 @@ int32_t Simulator::LoadText(const std::string &json) {
   std::string error;
   const bool ok = ParseConfigText(json, &config, &error);
   Install(ok ? config : SimConfig{});
-  std::lock_guard<std::mutex> lock(mu_);
+  std::unique_lock<std::shared_mutex> lock(mu_);
   last_error_ = ok ? std::string() : error;
   return ok ? 0 : 1;
 }
@@ -83,34 +83,34 @@ int32_t Simulator::LoadFile(const std::string &path) {
   std::string error;
   const bool ok = ParseConfigFile(path, &config, &error);
   Install(ok ? config : SimConfig{});
-  std::lock_guard<std::mutex> lock(mu_);
+  std::unique_lock<std::shared_mutex> lock(mu_);
   last_error_ = ok ? std::string() : error;
   return ok ? 0 : 1;
 }
 
 std::string Simulator::LastError() const {
-  std::lock_guard<std::mutex> lock(mu_);
+  std::unique_lock<std::shared_mutex> lock(mu_);
   return last_error_;
 }
 
 int32_t Simulator::CameraCount() const {
-  std::lock_guard<std::mutex> lock(mu_);
+  std::shared_lock<std::shared_mutex> lock(mu_);
   return static_cast<int32_t>(cameras_.size());
 }
 
 std::shared_ptr<SimCamera> Simulator::CameraAt(int32_t index) const {
-  std::lock_guard<std::mutex> lock(mu_);
+  std::shared_lock<std::shared_mutex> lock(mu_);
   if (index < 0 || static_cast<size_t>(index) >= cameras_.size()) return nullptr;
   return cameras_[static_cast<size_t>(index)];
 }
 
 std::vector<std::shared_ptr<SimCamera>> Simulator::Cameras() const {
-  std::lock_guard<std::mutex> lock(mu_);
+  std::shared_lock<std::shared_mutex> lock(mu_);
   return cameras_;
 }
 
 std::shared_ptr<SimCamera> Simulator::CameraOfHandle(TbCameraHandle handle) const {
-  std::lock_guard<std::mutex> lock(mu_);
+  std::shared_lock<std::shared_mutex> lock(mu_);
   if (handle < 1 || handle > kMaxCameras) return nullptr;
   const int32_t index = handles_[static_cast<size_t>(handle - 1)];
   if (index < 0 || static_cast<size_t>(index) >= cameras_.size()) return nullptr;
@@ -118,13 +118,13 @@ std::shared_ptr<SimCamera> Simulator::CameraOfHandle(TbCameraHandle handle) cons
 }
 
 int32_t Simulator::IndexOfHandle(TbCameraHandle handle) const {
-  std::lock_guard<std::mutex> lock(mu_);
+  std::shared_lock<std::shared_mutex> lock(mu_);
   if (handle < 1 || handle > kMaxCameras) return -1;
   return handles_[static_cast<size_t>(handle - 1)];
 }
 
 TbCameraHandle Simulator::AddHandle(int32_t camera_index) {
-  std::lock_guard<std::mutex> lock(mu_);
+  std::unique_lock<std::shared_mutex> lock(mu_);
   for (size_t i = 0; i < handles_.size(); ++i)
     if (handles_[i] < 0) {
       handles_[i] = camera_index;
@@ -134,36 +134,36 @@ TbCameraHandle Simulator::AddHandle(int32_t camera_index) {
 }
 
 void Simulator::RemoveHandle(TbCameraHandle handle) {
-  std::lock_guard<std::mutex> lock(mu_);
+  std::unique_lock<std::shared_mutex> lock(mu_);
   if (handle >= 1 && handle <= kMaxCameras) handles_[static_cast<size_t>(handle - 1)] = -1;
 }
 
 bool Simulator::IsCameraOpen(int32_t camera_index) const {
-  std::lock_guard<std::mutex> lock(mu_);
+  std::shared_lock<std::shared_mutex> lock(mu_);
   for (int32_t index : handles_)
     if (index == camera_index) return true;
   return false;
 }
 
 bool Simulator::EnumerateFails() const {
-  std::lock_guard<std::mutex> lock(mu_);
+  std::shared_lock<std::shared_mutex> lock(mu_);
   return enumerate_fails_;
 }
 
 void Simulator::SetEnumerateFails(bool fails) {
-  std::lock_guard<std::mutex> lock(mu_);
+  std::unique_lock<std::shared_mutex> lock(mu_);
   enumerate_fails_ = fails;
 }
 
 TbStatus Simulator::InjectedFailure(const char *operation) const {
   if (!any_failure_.load(std::memory_order_relaxed)) return kTbOk;
-  std::lock_guard<std::mutex> lock(mu_);
+  std::shared_lock<std::shared_mutex> lock(mu_);
   auto it = failures_.find(operation);
   return it == failures_.end() ? kTbOk : it->second;
 }
 
 void Simulator::SetInjectedFailure(const std::string &operation, TbStatus status) {
-  std::lock_guard<std::mutex> lock(mu_);
+  std::unique_lock<std::shared_mutex> lock(mu_);
   if (status == kTbOk)
     failures_.erase(operation);
   else

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <vector>
 
@@ -51,7 +52,9 @@ class Simulator {
  private:
   void Install(SimConfig config);
 
-  mutable std::mutex mu_;
+  // Every per-camera operation looks its handle up: lookups share the lock,
+  // so that cameras used on different threads do not wait for one another.
+  mutable std::shared_mutex mu_;
   std::vector<std::shared_ptr<SimCamera>> cameras_;
   std::vector<int32_t> handles_;  // handle - 1 -> camera index, -1 free
   bool enumerate_fails_ = false;

@@ -162,6 +162,12 @@ constexpr Herror kDriverOutOfMemory = 6001;
 class Handle;
 
 // A loaded interface module. Its handles must be destroyed before it.
+//
+// Threads follow HALCON's rule: Open, OpenRaw, Handle::Close, Info and InfoRaw
+// are exclusive (one lock of the module; they block one another); the grabs,
+// grab start and the parameter calls of a Handle take no lock and run in
+// parallel with everything else. One handle's calls are not to be made from
+// two threads at once.
 class HALCON_API Module {
  public:
   // Loads the module by path; null with *error set when it does not load or
@@ -197,7 +203,10 @@ class HALCON_API Module {
 
  private:
   Module();
-  // Ties a new handle's record to a slot and opens it (the steps of Open).
+  // The information query without the lock (the caller holds it).
+  Herror InfoUnlocked(int32_t query, const char **text, Hcpar **values, int32_t *num_values);
+  // Ties a new handle's record to a slot and opens it (the steps of Open), in
+  // one exclusive step.
   Herror OpenInto(Handle &handle, const AcqOpenParams &params, Hcpar *generic, int32_t num_generic);
   struct Impl;
   std::unique_ptr<Impl> impl_;

@@ -3,9 +3,17 @@
 // handle and calls the class record's entries the way HALCON's operators do
 // (open_framegrabber, grab_image, set/get_framegrabber_param, info_framegrabber,
 // close_framegrabber). Nothing thrown inside the driver escapes it.
+//
+// Threads, as HALCON runs the operators: open (open request and open as one
+// step), close and the information query are exclusive and block one another
+// through the module's one lock; grabs, grab start and the parameter calls
+// take no lock, so that different handles run them in parallel with each
+// other and with the exclusive group. Calls on one handle are the caller's to
+// order, as with a HALCON handle shared between threads.
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 #include "HostState.h"
@@ -159,7 +167,8 @@ struct Module::Impl {
   void *library = nullptr;
   FgInitFn init = nullptr;
   std::unique_ptr<AcqClass> box;
-  AcqClass as_made{};  // the record as the host filled it, before FGInit
+  AcqClass as_made{};    // the record as the host filled it, before FGInit
+  std::mutex exclusive;  // held by open, close and the information query
 };
 
 Module::Module() : impl_(new Impl) {}
@@ -210,6 +219,11 @@ void *Module::Library() const {
 }
 
 Herror Module::InfoRaw(int32_t query, const char **text, Hcpar **values, int32_t *num_values) {
+  std::lock_guard<std::mutex> lock(impl_->exclusive);
+  return InfoUnlocked(query, text, values, num_values);
+}
+
+Herror Module::InfoUnlocked(int32_t query, const char **text, Hcpar **values, int32_t *num_values) {
   const char *unused_text = nullptr;
   Hcpar *unused_values = nullptr;
   int32_t unused_num = 0;
@@ -237,7 +251,10 @@ Herror Module::Info(int32_t query, std::string *text, std::vector<Value> *values
   const char *raw_text = nullptr;
   Hcpar *raw_values = nullptr;
   int32_t num_values = 0;
-  const Herror status = InfoRaw(query, &raw_text, &raw_values, &num_values);
+  // The answer's texts may be the module's buffers, which the next query
+  // rewrites: they are copied before the lock is given up.
+  std::lock_guard<std::mutex> lock(impl_->exclusive);
+  const Herror status = InfoUnlocked(query, &raw_text, &raw_values, &num_values);
   const Herror copied = Guarded([&] {
     if (text != nullptr && raw_text != nullptr) *text = raw_text;
     if (values != nullptr && raw_values != nullptr)
@@ -257,6 +274,7 @@ Herror Module::OpenInto(Handle &handle, const AcqOpenParams &params, Hcpar *gene
   inst.fgclass = &cls;
   handle.impl_->as_made = inst;
   if (cls.OpenRequest == nullptr || cls.Open == nullptr) return kEntryMissing;
+  std::lock_guard<std::mutex> lock(impl_->exclusive);
   AcqInstance **cell = cls.OpenRequest(Proc(), &inst);
   if (cell == nullptr) return kOpenRequestRefused;
   *cell = &inst;
@@ -354,6 +372,7 @@ Herror Handle::Close() {
   if (!impl_->open) return kHandleNotOpen;
   AcqClass &cls = impl_->module->Class();
   if (cls.Close == nullptr) return kEntryMissing;
+  std::lock_guard<std::mutex> lock(impl_->module->impl_->exclusive);
   const Herror status = cls.Close(impl_->module->Proc(), impl_->box.get());
   // HALCON drops the handle whatever close answers.
   *impl_->cell = nullptr;

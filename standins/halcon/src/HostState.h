@@ -3,6 +3,7 @@
 // the inspection functions take it for every access.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -60,12 +61,17 @@ struct HostState {
   std::optional<Herror> process_err_answer;
   std::vector<std::string> printed_messages;
 
-  // Global variables: 64 kept apart (it is read on every grab), the rest by number.
-  int32_t var64 = 1;
+  // Global variables: 64 kept apart (it is read and written on every grab:
+  // an atomic, so that grabs of different handles do not queue for the
+  // mutex while no fault is armed), the rest by number.
+  std::atomic<int32_t> var64{1};
+  std::atomic<bool> glvar_fault_armed{false};  // fail_glvar counts down
   std::map<int32_t, double> other_vars;
   FaultSwitch fail_glvar;
 
-  // Images.
+  // Images: guarded by image_mutex instead of mutex, so that making and
+  // releasing images on several threads does not wait for the other services.
+  std::mutex image_mutex;
   FaultSwitch fail_new_image;
   bool image_while_var64_zero = false;
   uint64_t images_created = 0;
@@ -75,8 +81,6 @@ struct HostState {
     AcqImage made{};
   };
   std::unordered_map<const void *, LiveImage> live_images;  // pixel block -> its image
-  std::map<size_t, std::vector<void *>> pool;               // free pixel blocks by size
-  size_t pool_bytes = 0;
 
   std::optional<int64_t> cpu_cache_override;
   FaultSwitch fail_defaults;

@@ -1,13 +1,18 @@
 // HNewImage: host-owned pixel memory for the module's images. Blocks come from
 // a small pool keyed by size, as HALCON's memory cache keeps them, so repeated
-// grabs of one size reuse warm memory instead of paying for fresh pages. The
+// grabs of one size reuse warm memory instead of paying for fresh pages. Each
+// thread has a pool of its own, as HALCON's per-thread caches: a thread grabbing
+// from its camera gets back the blocks it released, still in its core's cache,
+// and waits for no other thread's pool. The
 // pixels are cleared only while global variable 64 is non-zero, which is why a
 // grab that clears the variable must overwrite every pixel itself.
 #include <chrono>
 #include <cstddef>
 #include <cstring>
 #include <ctime>
+#include <map>
 #include <new>
+#include <vector>
 
 #include "HostState.h"
 
@@ -30,28 +35,57 @@ void DeleteBlock(void *block) {
   ::operator delete(block, std::align_val_t(kPixelAlignment));
 }
 
+// Free pixel blocks of the calling thread, by size; freed with the thread.
+struct ThreadPool {
+  std::map<std::size_t, std::vector<void *>> blocks;
+  std::size_t bytes = 0;
+  ~ThreadPool() {
+    for (auto &entry : blocks)
+      for (void *block : entry.second) DeleteBlock(block);
+  }
+  void *Take(std::size_t size) {
+    auto pooled = blocks.find(size);
+    if (pooled == blocks.end() || pooled->second.empty()) return nullptr;
+    void *block = pooled->second.back();
+    pooled->second.pop_back();
+    bytes -= size;
+    return block;
+  }
+  void Give(void *block, std::size_t size) {
+    auto &kept = blocks[size];
+    if (kept.size() < kPoolBlocksPerSize && bytes + size <= kPoolMaxBytes) {
+      kept.push_back(block);
+      bytes += size;
+    } else {
+      DeleteBlock(block);
+    }
+  }
+};
+
+ThreadPool &Pool() {
+  thread_local ThreadPool pool;
+  return pool;
+}
+
 }  // namespace
 
 void ReleasePixels(void *pixels) {
   if (pixels == nullptr) return;
   auto &s = State();
-  std::lock_guard<std::mutex> lock(s.mutex);
-  auto found = s.live_images.find(pixels);
-  if (found == s.live_images.end()) return;
-  const std::size_t bytes = found->second.bytes;
-  s.live_images.erase(found);
-  auto &blocks = s.pool[bytes];
-  if (blocks.size() < kPoolBlocksPerSize && s.pool_bytes + bytes <= kPoolMaxBytes) {
-    blocks.push_back(pixels);
-    s.pool_bytes += bytes;
-  } else {
-    DeleteBlock(pixels);
+  std::size_t bytes = 0;
+  {
+    std::lock_guard<std::mutex> lock(s.image_mutex);
+    auto found = s.live_images.find(pixels);
+    if (found == s.live_images.end()) return;
+    bytes = found->second.bytes;
+    s.live_images.erase(found);
   }
+  Pool().Give(pixels, bytes);
 }
 
 std::size_t PixelBlockBytes(const void *pixels) {
   auto &s = State();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  std::lock_guard<std::mutex> lock(s.image_mutex);
   auto found = s.live_images.find(pixels);
   return found != s.live_images.end() ? found->second.bytes : 0;
 }
@@ -110,38 +144,31 @@ extern "C" HALCON_API Herror HNewImage(Hproc_handle /*proc_id*/, AcqImage *image
   const std::size_t block_bytes = wanted < kMinBlockBytes ? kMinBlockBytes : std::size_t(wanted);
 
   auto &s = State();
-  void *block = nullptr;
-  bool clear = true;
-  {
-    std::lock_guard<std::mutex> lock(s.mutex);
-    if (s.fail_new_image.Trip()) return s.fail_new_image.error;
-    auto pooled = s.pool.find(block_bytes);
-    if (pooled != s.pool.end() && !pooled->second.empty()) {
-      block = pooled->second.back();
-      pooled->second.pop_back();
-      s.pool_bytes -= block_bytes;
-    }
-    clear = s.var64 != 0;
-    if (!clear) s.image_while_var64_zero = true;
-  }
-  if (block == nullptr) {
-    block = NewBlock(block_bytes);
-    if (block == nullptr) return kHostErrNoMemory;
-  }
+  void *block = Pool().Take(block_bytes);
+  if (block == nullptr) block = NewBlock(block_bytes);
+  if (block == nullptr) return kHostErrNoMemory;
+  const bool clear = s.var64.load() != 0;
   if (clear) std::memset(block, 0, block_bytes);
-  image->kind = pixel_type;
-  image->pixel.b = static_cast<uint8_t *>(block);
-  image->pixel.u.num_bits = bits;
-  image->width = width;
-  image->height = height;
-  image->host_release = ReleaseImagePixels;
-  image->host_release_flag = true;
-  StampCreationTime(image);
+  AcqImage made = *image;
+  made.kind = pixel_type;
+  made.pixel.b = static_cast<uint8_t *>(block);
+  made.pixel.u.num_bits = bits;
+  made.width = width;
+  made.height = height;
+  made.host_release = ReleaseImagePixels;
+  made.host_release_flag = true;
+  StampCreationTime(&made);
   {
-    std::lock_guard<std::mutex> lock(s.mutex);
-    s.live_images[block] = HostState::LiveImage{block_bytes, *image};
+    std::lock_guard<std::mutex> lock(s.image_mutex);
+    if (s.fail_new_image.Trip()) {
+      Pool().Give(block, block_bytes);
+      return s.fail_new_image.error;
+    }
+    if (!clear) s.image_while_var64_zero = true;
+    s.live_images[block] = HostState::LiveImage{block_bytes, made};
     ++s.images_created;
   }
+  *image = made;
   return kHostOk;
 }
 
@@ -155,7 +182,7 @@ void ReleaseImage(AcqImage *image) {
 
 bool ImageRecordIntact(const AcqImage &image) {
   auto &s = detail::State();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  std::lock_guard<std::mutex> lock(s.image_mutex);
   auto found = s.live_images.find(image.pixel.b);
   if (found == s.live_images.end()) return false;
   // Every byte but the bit count, which the module may set for 16-bit images.
@@ -168,25 +195,25 @@ bool ImageRecordIntact(const AcqImage &image) {
 
 void FailNewImage(uint64_t nth, Herror error) {
   auto &s = detail::State();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  std::lock_guard<std::mutex> lock(s.image_mutex);
   s.fail_new_image = {nth, error};
 }
 
 bool ImageCreatedWhileVar64Zero() {
   auto &s = detail::State();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  std::lock_guard<std::mutex> lock(s.image_mutex);
   return s.image_while_var64_zero;
 }
 
 uint64_t ImagesCreated() {
   auto &s = detail::State();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  std::lock_guard<std::mutex> lock(s.image_mutex);
   return s.images_created;
 }
 
 size_t LiveImageCount() {
   auto &s = detail::State();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  std::lock_guard<std::mutex> lock(s.image_mutex);
   return s.live_images.size();
 }
 

@@ -23,9 +23,13 @@ void ResetHostState() {
   s.var64 = 1;
   s.other_vars.clear();
   s.fail_glvar = {};
-  s.fail_new_image = {};
-  s.image_while_var64_zero = false;
-  s.images_created = 0;
+  s.glvar_fault_armed = false;
+  {
+    std::lock_guard<std::mutex> images(s.image_mutex);
+    s.fail_new_image = {};
+    s.image_while_var64_zero = false;
+    s.images_created = 0;
+  }
   s.cpu_cache_override.reset();
   s.fail_defaults = {};
   detail::SetTraceMemorySwitch(false);

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "device/BoardData.h"
+#include "state/BoardData.h"
 #include "sdk/TbSdkTypes.h"
 
 // Wall-clock time of a grab start (the layout of the C run-time's timeb).

@@ -1,5 +1,15 @@
 // Every entry point the module hands to the host through the class record.
 // None of them throws; each returns a host status (2 = success).
+//
+// Threads. The host runs the open request with the open that follows it as one
+// step, the close and the information entry exclusively: none of them runs
+// while another does. The grabs, the grab start and the parameter entries run
+// in parallel with everything outside that group, one handle's calls one at a
+// time. Under that rule the module needs no lock: the exclusive entries alone
+// write the module-wide state (slot table, open count, device list, camera-list
+// texts); an entry of the parallel group reads and writes only its own slot,
+// its own board and its own host record, and reads the SDK entry table and the
+// language, which are written only while the module starts and stops.
 #pragma once
 
 #include <cstdint>
