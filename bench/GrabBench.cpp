@@ -27,11 +27,12 @@
 #include <string>
 #include <vector>
 
+#include "BenchModule.h"
 #include "HalconStandin.h"
 #include "TbSimControl.h"
 #include "acquisition/kernels/Kernels.h"
-#include "state/InstanceData.h"
 #include "sdk/TbSdkOperations.h"
+#include "state/InstanceData.h"
 
 extern "C" {
 #define TB_BENCH_DECLARE_SDK(name, params, args) TbStatus name params;
@@ -257,22 +258,8 @@ void Register() {
 }  // namespace
 
 int main(int argc, char **argv) {
-  setenv("TALBRIX_REGISTRY", TB_REGISTRY_PATH, 1);
-  if (TbSimLoadConfigText(CameraConfig().c_str()) != 0) {
-    std::fprintf(stderr, "bench_grab: simulator configuration refused: %s\n", TbSimLastError());
-    return 1;
-  }
-  TbSimSetCallLogEnabled(0);
-  std::string error;
-  std::unique_ptr<halcon::Module> module = halcon::Module::Load(TB_MODULE_PATH, &error);
-  if (!module) {
-    std::fprintf(stderr, "bench_grab: %s\n", error.c_str());
-    return 1;
-  }
-  if (module->Init() != 2) {
-    std::fprintf(stderr, "bench_grab: FGInit refused (is the SDK found through %s?)\n", TB_REGISTRY_PATH);
-    return 1;
-  }
+  std::unique_ptr<halcon::Module> module = tbbench::LoadModule("bench_grab", CameraConfig());
+  if (!module) return 1;
   g_module = module.get();
   benchmark::AddCustomContext("kernels", tb::kernels::ActiveKernels().name);
   Register();

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchModule.h"
 #include "HalconStandin.h"
 #include "TbSimControl.h"
 
@@ -60,18 +61,8 @@ BENCHMARK(ThreadsGrab)->Name("threads_grab")->Threads(1)->Threads(kHandles)->Use
 }  // namespace
 
 int main(int argc, char **argv) {
-  setenv("TALBRIX_REGISTRY", TB_REGISTRY_PATH, 1);
-  if (TbSimLoadConfigText(CameraConfig().c_str()) != 0) {
-    std::fprintf(stderr, "bench_threads: simulator configuration refused: %s\n", TbSimLastError());
-    return 1;
-  }
-  TbSimSetCallLogEnabled(0);
-  std::string error;
-  std::unique_ptr<halcon::Module> module = halcon::Module::Load(TB_MODULE_PATH, &error);
-  if (!module || module->Init() != H_MSG_TRUE) {
-    std::fprintf(stderr, "bench_threads: module not loaded: %s\n", error.c_str());
-    return 1;
-  }
+  std::unique_ptr<halcon::Module> module = tbbench::LoadModule("bench_threads", CameraConfig());
+  if (!module) return 1;
   for (int i = 0; i < kHandles; ++i) {
     halcon::OpenOptions options;
     options.device = "Threads" + std::to_string(i);
