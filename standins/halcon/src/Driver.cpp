@@ -18,6 +18,7 @@
 
 #include "HostState.h"
 #include "Library.h"
+#include "host/HostErrors.h"
 
 namespace halcon {
 namespace {
@@ -501,9 +502,6 @@ Herror Handle::GetParamRaw(const char *name, Hcpar *values, int32_t *num_values)
 
 namespace {
 
-// Unknown parameter, as an interface answers a name it does not know.
-constexpr Herror kUnknownParameter = 5321;
-
 // The general open parameters the host answers from the instance record
 // itself when the interface does not know them.
 std::optional<Value> GeneralParameter(const AcqInstance &record, const std::string &name) {
@@ -536,7 +534,7 @@ Herror Handle::GetParam(const std::string &name, std::vector<Value> *values) {
   Hcpar raw[kMaxParamValues];
   int32_t count = 0;
   const Herror status = GetParamRaw(name.c_str(), raw, &count);
-  if (status == kUnknownParameter && impl_->open) {
+  if (status == tb::kErrUnknownParam && impl_->open) {
     // As HALCON does for the general parameters of open_framegrabber.
     return Guarded([&] {
       const std::optional<Value> general = GeneralParameter(*impl_->box, name);

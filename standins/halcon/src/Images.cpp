@@ -92,12 +92,6 @@ std::size_t PixelBlockBytes(const void *pixels) {
 
 namespace {
 
-// The release function HNewImage hands out with every image: returns the
-// pixels to the host, as HALCON's image release does.
-void ReleaseImagePixels(void *pixels) {
-  ReleasePixels(pixels);
-}
-
 // Creation time in the record's fields, from the local clock.
 void StampCreationTime(AcqImage *image) {
   const auto now = std::chrono::system_clock::now();
@@ -155,7 +149,7 @@ extern "C" HALCON_API Herror HNewImage(Hproc_handle /*proc_id*/, AcqImage *image
   made.pixel.u.num_bits = bits;
   made.width = width;
   made.height = height;
-  made.host_release = ReleaseImagePixels;
+  made.host_release = ReleasePixels;  // returns the pixels to the host, as HALCON's release does
   made.host_release_flag = true;
   StampCreationTime(&made);
   {
