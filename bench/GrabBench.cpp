@@ -31,8 +31,8 @@
 #include "HalconStandin.h"
 #include "TbSimControl.h"
 #include "acquisition/kernels/Kernels.h"
-#include "sdk/TbSdkOperations.h"
 #include "state/InstanceData.h"
+#include "tbcamsdk/TbSdkOperations.h"
 
 extern "C" {
 #define TB_BENCH_DECLARE_SDK(name, params, args) TbStatus name params;

@@ -4,10 +4,10 @@
 // "camera_play"); the flag stays set when it refuses, so the next synchronous
 // grab takes the asynchronous trigger handling once.
 #include "acquisition/MaxDelay.h"
-#include "state/InstanceData.h"
-#include "host/HostCall.h"
-#include "host/HostErrors.h"
+#include "halcon/HostErrors.h"
 #include "host/Entries.h"
+#include "host/HostCall.h"
+#include "state/InstanceData.h"
 
 Herror FGGrabAsync(Hproc_handle proc_id, AcqInstance *fginst, double max_delay, AcqImage *image,
                    int32_t *num_image) noexcept {

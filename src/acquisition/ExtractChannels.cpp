@@ -3,8 +3,8 @@
 #include <cstddef>
 
 #include "acquisition/kernels/Kernels.h"
-#include "host/HalconServices.h"
-#include "host/HostErrors.h"
+#include "halcon/HalconServices.h"
+#include "halcon/HostErrors.h"
 
 namespace {
 

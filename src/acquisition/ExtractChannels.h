@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "host/HalconTypes.h"
+#include "halcon/HalconTypes.h"
 
 // Splits the BGR24 frame at pRGBuffer (the host record's image width x image
 // height pixels, rows packed) into the red, green and blue planes, reversing

@@ -11,13 +11,13 @@
 #include "acquisition/ExtractChannels.h"
 #include "acquisition/kernels/Kernels.h"
 #include "device/FrameBufferSize.h"
-#include "state/InstanceData.h"
-#include "host/HostCall.h"
-#include "host/HostErrors.h"
+#include "halcon/HostErrors.h"
 #include "host/Entries.h"
+#include "host/HostCall.h"
 #include "params/ColorSpaces.h"
 #include "platform/System.h"
 #include "sdk/SdkEntryTable.h"
+#include "state/InstanceData.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 // grab start only records that it happened (and when), which the asynchronous
 // grab requires. No SDK function is called.
 #include "acquisition/MaxDelay.h"
-#include "state/InstanceData.h"
-#include "host/HostCall.h"
-#include "host/HostErrors.h"
+#include "halcon/HostErrors.h"
 #include "host/Entries.h"
+#include "host/HostCall.h"
 #include "platform/System.h"
+#include "state/InstanceData.h"
 
 Herror FGGrabStartAsync(Hproc_handle proc_id, AcqInstance *fginst, double max_delay) noexcept {
   (void)proc_id;

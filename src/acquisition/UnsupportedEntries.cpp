@@ -2,9 +2,9 @@
 // the reserved entries. The data grabs still keep the asynchronous-grab flag
 // and the maximum delay as the image grabs do.
 #include "acquisition/MaxDelay.h"
-#include "state/InstanceData.h"
-#include "host/HostErrors.h"
+#include "halcon/HostErrors.h"
 #include "host/Entries.h"
+#include "state/InstanceData.h"
 
 Herror FGGrabData(Hproc_handle, AcqInstance *fginst, AcqImage **, int32_t **, int32_t *, void ***, int32_t *, void ***,
                   int32_t *, Hcpar **, int32_t *) noexcept {

@@ -1,11 +1,11 @@
 // The close entry: releases the camera in the SDK, frees the frame buffers and
 // the board through the host allocator, and frees the slot for the next open
 // request. A board shared with another slot stays allocated for that slot.
-#include "host/HostCall.h"
-#include "host/HostErrors.h"
+#include "halcon/HostErrors.h"
 #include "host/Entries.h"
-#include "state/ModuleState.h"
+#include "host/HostCall.h"
 #include "sdk/SdkEntryTable.h"
+#include "state/ModuleState.h"
 
 namespace {
 

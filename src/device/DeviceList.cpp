@@ -6,7 +6,6 @@
 
 #include <cstring>
 
-
 namespace {
 
 // The SDK terminates its texts, but a record is read only within its fields.

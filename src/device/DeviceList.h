@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "sdk/TbSdkTypes.h"
 #include "state/ModuleState.h"
+#include "tbcamsdk/TbSdkTypes.h"
 
 // Display name of a device: its friendly name, or for a network camera the
 // friendly name, "@ETH" and the address part of its connection text.

@@ -15,10 +15,9 @@
 #include "device/DeviceList.h"
 #include "device/FrameBufferSize.h"
 #include "device/HostText.h"
-#include "host/HostCall.h"
-#include "host/HostErrors.h"
+#include "halcon/HostErrors.h"
 #include "host/Entries.h"
-#include "state/ModuleState.h"
+#include "host/HostCall.h"
 #include "params/Choices.h"
 #include "params/ColorSpaces.h"
 #include "params/Defaults.h"
@@ -26,6 +25,7 @@
 #include "sdk/MessageTable.h"
 #include "sdk/SdkEntryTable.h"
 #include "sdk/SdkLoader.h"
+#include "state/ModuleState.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Undoing a partly done open.
 #pragma once
 
+#include "halcon/HalconTypes.h"
 #include "state/InstanceData.h"
-#include "host/HalconTypes.h"
 
 // Frees the slot's frame buffers, the board when this open allocated it
 // (`board_allocated`), clears the slot's board, releases the camera, and

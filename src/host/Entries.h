@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-#include "host/HalconTypes.h"
+#include "halcon/HalconTypes.h"
 
 extern "C" {
 // The module's one export.

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "host/HalconServices.h"
+#include "halcon/HalconServices.h"
 #include "host/TracedCalls.h"
 
 namespace tb::host {

@@ -10,17 +10,16 @@
 #include <string>
 
 #include "device/DeviceList.h"
-#include "host/HostCall.h"
-#include "host/HostErrors.h"
+#include "halcon/HostErrors.h"
 #include "host/Entries.h"
-#include "state/ModuleState.h"
+#include "host/HostCall.h"
 #include "params/Answer.h"
 #include "params/Catalogue.h"
 #include "params/ColorSpaces.h"
 #include "sdk/MessageTable.h"
 #include "sdk/SdkEntryTable.h"
 #include "sdk/SdkLoader.h"
-
+#include "state/ModuleState.h"
 
 namespace {
 

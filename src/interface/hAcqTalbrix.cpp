@@ -1,11 +1,10 @@
 // Registration with the host and the hand-out of instance slots.
 #include <cstring>
 
-#include "host/HostErrors.h"
+#include "halcon/HostErrors.h"
 #include "host/Entries.h"
-#include "state/ModuleState.h"
 #include "sdk/SdkLoader.h"
-
+#include "state/ModuleState.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "host/HalconTypes.h"
+#include "halcon/HalconTypes.h"
 
 namespace tb::params {
 

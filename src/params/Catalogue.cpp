@@ -1,6 +1,6 @@
 #include "params/Catalogue.h"
 
-#include "host/HostErrors.h"
+#include "halcon/HostErrors.h"
 #include "params/Answer.h"
 #include "params/Choices.h"
 #include "params/ColorSpaces.h"

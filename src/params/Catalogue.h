@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "host/HalconTypes.h"
+#include "halcon/HalconTypes.h"
 
 namespace tb::params {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "params/TextCompare.h"
-#include "sdk/TbSdkTypes.h"
+#include "tbcamsdk/TbSdkTypes.h"
 
 namespace tb::params {
 

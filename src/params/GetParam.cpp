@@ -7,8 +7,7 @@
 
 #include <exception>
 
-#include "state/InstanceData.h"
-#include "host/HostErrors.h"
+#include "halcon/HostErrors.h"
 #include "host/Entries.h"
 #include "params/Answer.h"
 #include "params/Catalogue.h"
@@ -19,6 +18,7 @@
 #include "params/TextCompare.h"
 #include "params/ValueReading.h"
 #include "sdk/SdkEntryTable.h"
+#include "state/InstanceData.h"
 
 namespace tb::params {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "sdk/TbSdkTypes.h"
+#include "tbcamsdk/TbSdkTypes.h"
 
 namespace tb::params {
 

@@ -13,8 +13,7 @@
 #include <cstring>
 #include <exception>
 
-#include "state/InstanceData.h"
-#include "host/HostErrors.h"
+#include "halcon/HostErrors.h"
 #include "host/Entries.h"
 #include "params/Catalogue.h"
 #include "params/Choices.h"
@@ -24,6 +23,7 @@
 #include "params/ValueReading.h"
 #include "platform/System.h"
 #include "sdk/SdkEntryTable.h"
+#include "state/InstanceData.h"
 
 namespace tb::params {
 namespace {

@@ -9,8 +9,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "host/HalconTypes.h"
-#include "host/HostErrors.h"
+#include "halcon/HalconTypes.h"
+#include "halcon/HostErrors.h"
 
 namespace tb::params {
 

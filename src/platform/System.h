@@ -14,10 +14,10 @@ bool GetCurrentDirectoryText(char *buffer, size_t size);
 void *GetActiveWindowHandle();
 
 struct WallClockTime {
-  int64_t seconds;      // since 1970
-  uint16_t millitm;     // milliseconds
-  int16_t timezone;     // local offset in minutes west of UTC
-  int16_t dstflag;      // daylight saving time in effect
+  int64_t seconds;   // since 1970
+  uint16_t millitm;  // milliseconds
+  int16_t timezone;  // local offset in minutes west of UTC
+  int16_t dstflag;   // daylight saving time in effect
 };
 WallClockTime NowWithTimeZone();
 

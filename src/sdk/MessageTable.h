@@ -3,10 +3,10 @@
 
 #include <cstdint>
 
-constexpr int kMsgNoDevice = 38;          // information entry: no camera found
-constexpr int kMsgCamerasAvailable = 70;  // information entry: camera count (%d)
-constexpr int kMsgNoExternalTrigger = 71; // open: external trigger not available
-constexpr int kMsgBadBitsPerChannel = 72; // open: bits per channel refused
+constexpr int kMsgNoDevice = 38;           // information entry: no camera found
+constexpr int kMsgCamerasAvailable = 70;   // information entry: camera count (%d)
+constexpr int kMsgNoExternalTrigger = 71;  // open: external trigger not available
+constexpr int kMsgBadBitsPerChannel = 72;  // open: bits per channel refused
 
 constexpr int kNumLanguages = 3;
 

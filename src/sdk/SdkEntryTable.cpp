@@ -40,16 +40,18 @@ const size_t kSdkOperationCount = sizeof(kSdkOperationNames) / sizeof(kSdkOperat
 size_t BindSdkEntries(void *library, SymbolLookup lookup) {
   g_Sdk = RefusingTable();
   size_t bound = 0;
-#define TB_SDK_BIND(name, params, args)                                \
-  if (void *address = lookup(library, #name)) {                        \
-    g_Sdk.name = reinterpret_cast<TbFn_##name>(address);               \
-    ++bound;                                                           \
+#define TB_SDK_BIND(name, params, args)                  \
+  if (void *address = lookup(library, #name)) {          \
+    g_Sdk.name = reinterpret_cast<TbFn_##name>(address); \
+    ++bound;                                             \
   }
   TB_SDK_OPERATIONS(TB_SDK_BIND)
 #undef TB_SDK_BIND
   return bound;
 }
 
-void UnbindSdkEntries() { g_Sdk = RefusingTable(); }
+void UnbindSdkEntries() {
+  g_Sdk = RefusingTable();
+}
 
 }  // namespace tb::sdk

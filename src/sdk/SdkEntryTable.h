@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-#include "sdk/TbSdkOperations.h"
+#include "tbcamsdk/TbSdkOperations.h"
 
 namespace tb::sdk {
 

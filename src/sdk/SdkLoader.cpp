@@ -14,7 +14,6 @@
 #include "sdk/MessageTable.h"
 #include "sdk/SdkEntryTable.h"
 
-
 namespace {
 
 constexpr size_t kCompanySize = 64;       // "Company"

@@ -5,7 +5,6 @@
 
 #include "state/ModuleState.h"
 
-
 // Registry layout.
 constexpr const char *kRegCompanyKey = "Software\\Industry Camera";
 constexpr const char *kRegCompanyValue = "Company";

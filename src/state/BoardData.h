@@ -5,12 +5,12 @@
 
 #include <cstdint>
 
-#include "host/HalconTypes.h"
+#include "halcon/HalconTypes.h"
 
 constexpr int kMaxFrameBuffers = 5;
 
 struct BoardData {
-  char szDeviceName[kTextFieldSize];             // display name the handle was opened with
-  uint8_t *BoardFrameBuffer[kMaxFrameBuffers];   // host-allocated, FrameBufferBytes(W, H) each
-  int32_t iRefCount;                             // handles using this board
+  char szDeviceName[kTextFieldSize];            // display name the handle was opened with
+  uint8_t *BoardFrameBuffer[kMaxFrameBuffers];  // host-allocated, FrameBufferBytes(W, H) each
+  int32_t iRefCount;                            // handles using this board
 };

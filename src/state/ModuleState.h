@@ -8,9 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "host/HalconTypes.h"
-#include "sdk/TbSdkTypes.h"
+#include "halcon/HalconTypes.h"
 #include "state/InstanceData.h"
+#include "tbcamsdk/TbSdkTypes.h"
 
 // ------------------------------------------------------------ slots
 // Owner: registration (interface/), which resets them, the open request,
@@ -31,8 +31,8 @@ constexpr int kMaxDisplayNameLength = 63 + 4 + 63;
 constexpr size_t kCameraInfoTextSize = 64;
 constexpr size_t kCameraNameSize = kMaxDisplayNameLength + 2;
 
-extern TbDeviceInfo g_DeviceList[kTbMaxDevices];  // cameras found by the last enumeration
-extern int32_t giCameraCounts;                    // how many
+extern TbDeviceInfo g_DeviceList[kTbMaxDevices];            // cameras found by the last enumeration
+extern int32_t giCameraCounts;                              // how many
 extern char g_CameraInfoText[kCameraInfoTextSize];          // the camera list's count message
 extern char g_CameraNames[kTbMaxDevices][kCameraNameSize];  // the camera list's display names
 

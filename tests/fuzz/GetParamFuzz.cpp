@@ -12,8 +12,8 @@
 #include <string>
 
 #include "FuzzHost.h"
+#include "halcon/HostErrors.h"
 #include "state/InstanceData.h"
-#include "host/HostErrors.h"
 
 namespace {
 

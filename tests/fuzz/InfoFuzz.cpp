@@ -10,7 +10,7 @@
 
 #include "FuzzHost.h"
 #include "TbSimControl.h"
-#include "host/HostErrors.h"
+#include "halcon/HostErrors.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "FuzzHost.h"
-#include "host/HostErrors.h"
+#include "halcon/HostErrors.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "FuzzHost.h"
+#include "halcon/HostErrors.h"
 #include "state/InstanceData.h"
-#include "host/HostErrors.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "halcon/HostErrors.h"
 #include "state/InstanceData.h"
-#include "host/HostErrors.h"
-#include "sdk/TbSdkOperations.h"
+#include "tbcamsdk/TbSdkOperations.h"
 
 // The simulator's own exports, to put a camera into hardware trigger directly.
 extern "C" TbStatus CameraSetTriggerMode(TbCameraHandle h, int32_t mode);

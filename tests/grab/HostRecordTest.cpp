@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "halcon/HostErrors.h"
 #include "state/InstanceData.h"
-#include "host/HostErrors.h"
 
 // The simulator's own export, to give the camera a region smaller than the sensor.
 extern "C" TbStatus CameraSetImageResolution(TbCameraHandle h, TbImageResolution *resolution);

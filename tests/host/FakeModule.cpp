@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "host/HalconServices.h"
+#include "halcon/HalconServices.h"
 
 #if defined(_WIN32)
 #define FAKE_EXPORT extern "C" __declspec(dllexport)

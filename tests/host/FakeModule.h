@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "host/HalconTypes.h"
+#include "halcon/HalconTypes.h"
 
 constexpr int kFakeMaxValues = 16;
 constexpr int kFakeTextSize = 2048;

@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "host/HalconTypes.h"
+#include "halcon/HalconTypes.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "sdk/TbSdkTypes.h"
+#include "tbcamsdk/TbSdkTypes.h"
 
 #define PARTIAL_SDK_API extern "C" __attribute__((visibility("default")))
 

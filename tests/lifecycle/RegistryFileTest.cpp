@@ -15,7 +15,6 @@ namespace {
 using tb::platform::RegistryFile;
 using tbtest::CaseName;
 
-
 constexpr const char *kHeader = "Windows Registry Editor Version 5.00\r\n";
 
 struct LookupCase {

@@ -19,7 +19,6 @@ using lifecycle::LoadUnder;
 using tbtest::CaseName;
 using tbtest::RegistrySpec;
 
-
 class LifecycleStart : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "OpenTestSupport.h"
-#include "sdk/TbSdkOperations.h"
+#include "tbcamsdk/TbSdkOperations.h"
 
 // The simulated SDK's own exports, called here behind the module's back.
 extern "C" {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/HalconTypes.h"
+#include "halcon/HalconTypes.h"
 
 namespace paramstest {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "ParamsFixture.h"
-#include "host/HostErrors.h"
+#include "halcon/HostErrors.h"
 
 namespace paramstest {
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "ParameterReference.h"
-#include "host/HostErrors.h"
+#include "halcon/HostErrors.h"
 #include "params/Catalogue.h"
 #include "params/Region.h"
 

@@ -15,7 +15,7 @@
 #include "ParameterReference.h"
 #include "TestSupport.h"
 #include "state/InstanceData.h"
-#include "sdk/TbSdkOperations.h"
+#include "tbcamsdk/TbSdkOperations.h"
 
 // The simulator's SDK operations, called by the tests to set up a camera's
 // state behind the module's back (the module binds the same library).

@@ -2,7 +2,7 @@
 // the module, then the get entry reads the camera's own value back.
 
 #include "ParamsFixture.h"
-#include "host/HostErrors.h"
+#include "halcon/HostErrors.h"
 
 namespace paramstest {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ReliabilitySupport.h"
-#include "host/HostErrors.h"
+#include "halcon/HostErrors.h"
 
 namespace reliability {
 namespace {

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cstdio>
 
-#include "host/HostErrors.h"
+#include "halcon/HostErrors.h"
 
 namespace reliability {
 namespace {

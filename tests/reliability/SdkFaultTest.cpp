@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "ReliabilitySupport.h"
-#include "host/HostErrors.h"
+#include "halcon/HostErrors.h"
 
 namespace reliability {
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "TbSimControl.h"
-#include "sdk/TbSdkOperations.h"
+#include "tbcamsdk/TbSdkOperations.h"
 
 // The exported operations, declared from the operation list.
 #define TBSIM_TEST_DECLARE(name, params, args) extern "C" TbStatus name params;

@@ -1,13 +1,13 @@
 #include "TestSupport.h"
 
-#include "WinMessageBoxHook.h"
-
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "WinMessageBoxHook.h"
 
 #if defined(_WIN32)
 #include <io.h>
@@ -41,13 +41,23 @@ static std::string BuildPath(const char *path) {
   return text;
 }
 #else
-static std::string BuildPath(const char *path) { return path; }
+static std::string BuildPath(const char *path) {
+  return path;
+}
 #endif
 
-std::string ModulePath() { return BuildPath(TB_MODULE_PATH); }
-std::string SdkDir() { return BuildPath(TB_SDK_DIR); }
-std::string BinDir() { return BuildPath(TB_BIN_DIR); }
-std::string SourceDir() { return BuildPath(TB_SOURCE_DIR); }
+std::string ModulePath() {
+  return BuildPath(TB_MODULE_PATH);
+}
+std::string SdkDir() {
+  return BuildPath(TB_SDK_DIR);
+}
+std::string BinDir() {
+  return BuildPath(TB_BIN_DIR);
+}
+std::string SourceDir() {
+  return BuildPath(TB_SOURCE_DIR);
+}
 
 std::string CaseName(const char *what) {
   std::string name;
@@ -182,7 +192,9 @@ std::vector<std::string> SimCallLog() {
   return entries;
 }
 
-void ClearSimCallLog() { TbSimClearCallLog(); }
+void ClearSimCallLog() {
+  TbSimClearCallLog();
+}
 
 std::vector<std::string> SimCalls(const std::string &prefix) {
   std::vector<std::string> matching;
@@ -224,7 +236,9 @@ StderrCapture::StderrCapture() {
   if (!std::freopen(path_.c_str(), "w", stderr)) saved_fd_ = -1;
 }
 
-StderrCapture::~StderrCapture() { Finish(); }
+StderrCapture::~StderrCapture() {
+  Finish();
+}
 
 std::string StderrCapture::Finish() {
   if (finished_) return {};

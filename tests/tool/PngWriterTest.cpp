@@ -43,7 +43,8 @@ struct PngCase {
 
 // ctest shows each case by its shape, not by its bytes.
 void PrintTo(const PngCase &c, std::ostream *os) {
-  *os << c.width << "x" << c.height << "_" << c.bit_depth << "bit_" << c.channels << "ch" << (c.smooth ? "_smooth" : "");
+  *os << c.width << "x" << c.height << "_" << c.bit_depth << "bit_" << c.channels << "ch"
+      << (c.smooth ? "_smooth" : "");
 }
 
 class ToolPngRoundTrip : public ::testing::TestWithParam<std::tuple<PngCase, PngCompression>> {};

@@ -15,7 +15,9 @@ struct TokenCase {
 };
 
 // ctest shows each case by its script line.
-void PrintTo(const TokenCase &c, std::ostream *os) { *os << '"' << c.line << '"'; }
+void PrintTo(const TokenCase &c, std::ostream *os) {
+  *os << '"' << c.line << '"';
+}
 
 class ToolTokenizeCases : public ::testing::TestWithParam<TokenCase> {};
 

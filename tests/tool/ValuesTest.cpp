@@ -19,7 +19,9 @@ struct ValueCase {
 };
 
 // ctest shows each case by the text it types.
-void PrintTo(const ValueCase &c, std::ostream *os) { *os << '"' << c.text << '"'; }
+void PrintTo(const ValueCase &c, std::ostream *os) {
+  *os << '"' << c.text << '"';
+}
 
 class ToolParseValueCases : public ::testing::TestWithParam<ValueCase> {};
 

@@ -22,7 +22,7 @@
 
 #include "TestSupport.h"
 #include "WinMessageBoxHook.h"
-#include "sdk/TbSdkOperations.h"
+#include "tbcamsdk/TbSdkOperations.h"
 
 namespace fs = std::filesystem;
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <ostream>
 
-#include "host/HostErrors.h"
+#include "halcon/HostErrors.h"
 #include "tbacq/InfoQueries.h"
 #include "tbacq/Session.h"
 #include "tbacq/ToolError.h"

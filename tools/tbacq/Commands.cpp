@@ -2,7 +2,7 @@
 
 #include <ostream>
 
-#include "host/HostErrors.h"
+#include "halcon/HostErrors.h"
 #include "tbacq/Catalogue.h"
 #include "tbacq/Grabber.h"
 #include "tbacq/InfoQueries.h"

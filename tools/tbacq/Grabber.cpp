@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <ostream>
 
-#include "host/HostErrors.h"
+#include "halcon/HostErrors.h"
 #include "tbacq/FrameFiles.h"
 #include "tbacq/Platform.h"
 #include "tbacq/Progress.h"

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <ostream>
 
-#include "host/HostErrors.h"
+#include "halcon/HostErrors.h"
 #include "tbacq/Session.h"
 #include "tbacq/ToolError.h"
 #include "tbacq/Values.h"

@@ -6,7 +6,7 @@
 #include <iostream>
 #include <sstream>
 
-#include "host/HostErrors.h"
+#include "halcon/HostErrors.h"
 #include "tbacq/Platform.h"
 #include "tbacq/RegistryText.h"
 #include "tbacq/ToolError.h"

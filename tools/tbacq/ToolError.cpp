@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "host/HostErrors.h"
+#include "halcon/HostErrors.h"
 
 namespace tbacq {
 

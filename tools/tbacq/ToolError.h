@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "host/HalconTypes.h"
+#include "halcon/HalconTypes.h"
 
 namespace tbacq {
 

@@ -17,7 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "sdk/TbSdkTypes.h"
+#include "tbcamsdk/TbSdkTypes.h"
 
 #if defined(_WIN32)
 #if defined(TBSIM_BUILDING)
@@ -42,7 +42,7 @@ struct TbSimIoLine {
   uint32_t output_state;  // CameraSetIOState
   uint32_t pwm_cycle;     // CameraSetOutPutPWM
   uint32_t pwm_duty;
-  uint32_t input_state;   // TbSimSetInputLine
+  uint32_t input_state;  // TbSimSetInputLine
 };
 
 extern "C" {
@@ -92,8 +92,7 @@ TBSIM_API int32_t TbSimGetFrameStats(int32_t camera_index, TbSimFrameStats *stat
 // frames without sleeping.
 TBSIM_API int32_t TbSimWaitFramesMade(int32_t camera_index, uint64_t count, uint32_t timeout_ms);
 // Copy of the last output CameraImageProcess wrote for an open handle, and its head.
-TBSIM_API int32_t TbSimGetLastProcessed(int32_t handle, uint8_t *out, size_t capacity, size_t *size,
-                                        TbFrameHead *head);
+TBSIM_API int32_t TbSimGetLastProcessed(int32_t handle, uint8_t *out, size_t capacity, size_t *size, TbFrameHead *head);
 // Number of times the settings page of a camera was created / shown.
 TBSIM_API int32_t TbSimSettingPageRequests(int32_t camera_index);
 }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "sdk/TbSdkTypes.h"
+#include "tbcamsdk/TbSdkTypes.h"
 
 namespace tbsim {
 

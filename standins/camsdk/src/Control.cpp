@@ -6,7 +6,7 @@
 #include "SimStatus.h"
 #include "Simulator.h"
 #include "TbSimControl.h"
-#include "sdk/TbSdkOperations.h"
+#include "tbcamsdk/TbSdkOperations.h"
 
 using tbsim::SimCamera;
 using tbsim::Simulator;

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "sdk/TbSdkTypes.h"
+#include "tbcamsdk/TbSdkTypes.h"
 
 namespace tbsim {
 

@@ -8,7 +8,7 @@
 #include "SimStatus.h"
 #include "Simulator.h"
 #include "TbSimControl.h"
-#include "sdk/TbSdkOperations.h"
+#include "tbcamsdk/TbSdkOperations.h"
 
 // Declarations generated from the operation list: a definition below with a
 // different signature does not compile.

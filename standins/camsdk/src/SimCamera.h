@@ -16,7 +16,7 @@
 #include "CameraSpec.h"
 #include "FramePattern.h"
 #include "ImageProcess.h"
-#include "sdk/TbSdkTypes.h"
+#include "tbcamsdk/TbSdkTypes.h"
 
 namespace tbsim {
 

@@ -1,7 +1,7 @@
 // Status codes of the simulated SDK (0 is success, as in the maker's SDK).
 #pragma once
 
-#include "sdk/TbSdkTypes.h"
+#include "tbcamsdk/TbSdkTypes.h"
 
 namespace tbsim {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "host/HalconServices.h"
+#include "halcon/HalconServices.h"
 
 namespace halcon {
 

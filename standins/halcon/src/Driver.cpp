@@ -18,7 +18,7 @@
 
 #include "HostState.h"
 #include "Library.h"
-#include "host/HostErrors.h"
+#include "halcon/HostErrors.h"
 
 namespace halcon {
 namespace {

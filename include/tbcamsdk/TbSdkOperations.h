@@ -6,7 +6,7 @@
 // operation, in a fixed order. Every operation returns TbStatus.
 #pragma once
 
-#include "sdk/TbSdkTypes.h"
+#include "tbcamsdk/TbSdkTypes.h"
 
 // clang-format off
 #define TB_SDK_OPERATIONS(X) \

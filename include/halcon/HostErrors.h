@@ -2,23 +2,23 @@
 // (for the tool's messages and the tests). Header-only so tools can share it.
 #pragma once
 
-#include "host/HalconTypes.h"
+#include "halcon/HalconTypes.h"
 
 namespace tb {
 
 constexpr Herror kOk = H_MSG_TRUE;
-constexpr Herror kErrNoCameraHandle = 4;     // grab without a camera
-constexpr Herror kErrRefused = 5;            // registration refused; more than 16 bits per channel
-constexpr Herror kErrNoDevice = 5302;        // no camera, device not found, initialisation failed
-constexpr Herror kErrNotStarted = 5304;      // asynchronous grab before grab start
-constexpr Herror kErrImagePart = 5308;       // image part outside the sensor
-constexpr Herror kErrDeviceBusy = 5319;      // device already open in another handle
-constexpr Herror kErrUnknownParam = 5321;    // unknown parameter
-constexpr Herror kErrGrabTimeout = 5322;     // no frame within the grab timeout
-constexpr Herror kErrWrongType = 5325;       // wrong value type
+constexpr Herror kErrNoCameraHandle = 4;        // grab without a camera
+constexpr Herror kErrRefused = 5;               // registration refused; more than 16 bits per channel
+constexpr Herror kErrNoDevice = 5302;           // no camera, device not found, initialisation failed
+constexpr Herror kErrNotStarted = 5304;         // asynchronous grab before grab start
+constexpr Herror kErrImagePart = 5308;          // image part outside the sensor
+constexpr Herror kErrDeviceBusy = 5319;         // device already open in another handle
+constexpr Herror kErrUnknownParam = 5321;       // unknown parameter
+constexpr Herror kErrGrabTimeout = 5322;        // no frame within the grab timeout
+constexpr Herror kErrWrongType = 5325;          // wrong value type
 constexpr Herror kErrValueNotSupported = 5326;  // value not supported
-constexpr Herror kErrNotOffered = 5327;      // operation not offered
-constexpr Herror kErrOutOfMemory = 6001;     // not enough memory (host code)
+constexpr Herror kErrNotOffered = 5327;         // operation not offered
+constexpr Herror kErrOutOfMemory = 6001;        // not enough memory (host code)
 
 struct ErrorMeaning {
   Herror code;

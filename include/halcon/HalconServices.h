@@ -2,7 +2,7 @@
 // halcon.dll). The stand-in host defines them with HALCON_BUILDING_HOST set.
 #pragma once
 
-#include "host/HalconTypes.h"
+#include "halcon/HalconTypes.h"
 
 #if defined(_WIN32)
 #if defined(HALCON_BUILDING_HOST)
