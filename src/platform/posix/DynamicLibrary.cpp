@@ -1,10 +1,10 @@
 // Libraries through the dynamic loader.
 #include "platform/DynamicLibrary.h"
 
-#include <dlfcn.h>
-
 #include <cerrno>
 #include <cstring>
+
+#include "platform/posix/LoaderSymbolVersions.h"
 
 namespace tb::platform {
 namespace {
