@@ -1,6 +1,8 @@
 // Libraries through the dynamic loader.
 #include "platform/DynamicLibrary.h"
 
+#include <dlfcn.h>
+
 #include <cerrno>
 #include <cstring>
 
