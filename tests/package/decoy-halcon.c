@@ -18,10 +18,10 @@ static void Called(const char *name) {
   abort();
 }
 
-#define DECOY_SERVICE(name) \
+#define DECOY_SERVICE(name)  \
   DECOY_API int name(void) { \
-    Called(#name); \
-    return 0; \
+    Called(#name);           \
+    return 0;                \
   }
 
 DECOY_API int HTraceMemory = 0;
