@@ -1,6 +1,5 @@
 # Installation in HALCON's layout and the release archives (CPack).
 #
-#   <root>/bin/<arch>/tbacq[.exe]
 #   <root>/lib/x64-linux/hAcqTalbrix.so, hAcqTalbrixxl.so     (Linux)
 #   <root>/bin/x64-win64/hAcqTalbrix.dll, hAcqTalbrixxl.dll   (Windows)
 #   <root>/doc/      the user page, the parameter reference, the registry guide (Markdown and HTML)
@@ -8,8 +7,17 @@
 #   <root>/README.txt
 #
 # Component "interface" is the release; component "simulator" (a separate
-# archive, for trying the package without a camera) adds simulator/<arch>/: the
-# stand-in host libraries tbacq plays the host with and the simulated SDK.
+# archive, for trying the package without a camera) adds simulator/<arch>/:
+# tbacq, the stand-in host libraries it plays the host with, and the simulated
+# SDK. tbacq lives there, beside its host library, and never beside HALCON's own
+# libraries: Windows loads a program's imports from the program's folder first,
+# and on Linux its DT_RPATH ($ORIGIN) wins over HALCON's LD_LIBRARY_PATH, so it
+# always runs on the stand-in host. A module it loads then binds its host imports
+# to the host library already loaded.
+#
+# On Windows the installer (cmake/package/installer.nsi.in, target
+# tb_installer) is made from CPack's install tree of the same two components,
+# right after the zips: one list of files, the same bytes.
 
 if(WIN32)
   set(TB_HALCON_ARCH x64-win64)
@@ -22,14 +30,10 @@ else()
   set(TB_MODULE_SUFFIX .so)
   set(TB_TOOL_SUFFIX "")
 endif()
-set(TB_TOOL_DESTINATION bin/${TB_HALCON_ARCH})
 set(TB_SIMULATOR_DESTINATION simulator/${TB_HALCON_ARCH})
 
 # ---- the interface
 install(TARGETS hAcqTalbrix hAcqTalbrixxl LIBRARY DESTINATION ${TB_MODULE_DESTINATION} COMPONENT interface)
-if(TARGET tbacq)
-  install(TARGETS tbacq RUNTIME DESTINATION ${TB_TOOL_DESTINATION} COMPONENT interface)
-endif()
 
 # Documents: Markdown as written, and HTML made from it by cmark-gfm.
 set(TB_PACKAGE_DOCS halcon-interface parameters registry)
@@ -70,8 +74,11 @@ configure_file(${CMAKE_SOURCE_DIR}/cmake/package/README.txt.in ${CMAKE_BINARY_DI
                NEWLINE_STYLE ${TB_README_NEWLINES})
 install(FILES ${CMAKE_BINARY_DIR}/package/README.txt DESTINATION . COMPONENT interface)
 
-# ---- the simulator: stand-in host libraries (both names) and the simulated SDK
-# (Windows import libraries go to a component that no archive takes.)
+# ---- the simulator: tbacq, the stand-in host libraries (both names) and the
+# simulated SDK (Windows import libraries go to a component that no archive takes.)
+if(TARGET tbacq)
+  install(TARGETS tbacq RUNTIME DESTINATION ${TB_SIMULATOR_DESTINATION} COMPONENT simulator EXCLUDE_FROM_ALL)
+endif()
 install(TARGETS halcon halconxl TBCAMSDK_X64
         RUNTIME DESTINATION ${TB_SIMULATOR_DESTINATION} COMPONENT simulator EXCLUDE_FROM_ALL
         LIBRARY DESTINATION ${TB_SIMULATOR_DESTINATION} COMPONENT simulator EXCLUDE_FROM_ALL
@@ -102,3 +109,28 @@ set(CPACK_OUTPUT_FILE_PREFIX ${CMAKE_BINARY_DIR}/packages)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/cpack)
 set(CPACK_THREADS 4)
 include(CPack)
+
+# ---- the Windows installer, made with the zip archives from CPack's own
+# install tree of the two components (target tb_installer runs CPack too)
+if(WIN32)
+  set(TB_CPACK_TREE ${CPACK_PACKAGE_DIRECTORY}/_CPack_Packages/${CPACK_SYSTEM_NAME}/ZIP/${TB_PACKAGE_BASE})
+  find_program(TB_MAKENSIS makensis NO_CMAKE_FIND_ROOT_PATH)
+  set(TB_INSTALLER_STAGE ${CMAKE_BINARY_DIR}/installer)
+  set(TB_INSTALLER_OUTPUT ${CMAKE_BINARY_DIR}/packages/${TB_PACKAGE_BASE}-setup.exe)
+  configure_file(${CMAKE_SOURCE_DIR}/cmake/package/installer.nsi.in ${TB_INSTALLER_STAGE}/installer.nsi @ONLY)
+  # The folders of HALCON's own layout: the uninstaller never removes them.
+  set(TB_HALCON_DIRS bin bin/${TB_HALCON_ARCH} doc examples)
+  add_custom_target(tb_installer
+    COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DCPACK=${CMAKE_CPACK_COMMAND} -DCONFIG=$<CONFIG>
+            -DTREE=${TB_CPACK_TREE} -DSTAGE=${TB_INSTALLER_STAGE} -DMAKENSIS=${TB_MAKENSIS}
+            -DOUTPUT=${TB_INSTALLER_OUTPUT} "-DHALCON_DIRS=${TB_HALCON_DIRS}"
+            -P ${CMAKE_SOURCE_DIR}/cmake/package/MakeInstaller.cmake
+    COMMENT "Windows installer ${TB_PACKAGE_BASE}-setup.exe" VERBATIM USES_TERMINAL)
+  add_dependencies(tb_installer hAcqTalbrix hAcqTalbrixxl halcon halconxl TBCAMSDK_X64)
+  if(TARGET tbacq)
+    add_dependencies(tb_installer tbacq)
+  endif()
+  if(TARGET tb_doc_html)
+    add_dependencies(tb_installer tb_doc_html)
+  endif()
+endif()

@@ -15,7 +15,7 @@ for group in "${@:-base}"; do
     bench)
       for p in libbenchmark-dev libyuv-dev libopencv-dev; do want "$p"; done ;;
     windows)
-      for p in g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 wine; do want "$p"; done ;;
+      for p in g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 wine nsis; do want "$p"; done ;;
     fuzz)
       for p in clang libclang-rt-14-dev; do want "$p"; done ;;
     *) echo "deps.sh: unknown group $group" >&2; exit 2 ;;

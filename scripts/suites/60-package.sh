@@ -1,6 +1,8 @@
-# The release archives: built by scripts/package, unpacked into a fresh
-# HALCON-like folder and used through tbacq (Linux natively, Windows under
-# Wine), and their file lists and contents checked. The Windows half is
+# The release archives and the Windows installer: built by scripts/package,
+# unpacked (installed) into a fresh HALCON-like folder with a decoy of HALCON's
+# host library, used through the installed tbacq (Linux natively, Windows under
+# Wine), and their file lists and contents checked; the installer is installed,
+# installed again and uninstalled silently under Wine. The Windows half is
 # skipped, with a message, where MinGW-w64 or Wine cannot be used; the Linux
 # half always runs.
 set -euo pipefail
@@ -31,5 +33,15 @@ if [[ " ${platforms[*]} " == *" windows "* ]]; then
     echo "package suite: Windows install check skipped: Wine cannot run the Windows programs here"
   elif ((status != 0)); then
     exit "$status"
+  else
+    set +e
+    bash tests/package/installer-under-wine.sh packages
+    status=$?
+    set -e
+    if ((status == 125)); then
+      echo "package suite: Windows installer check skipped: Wine cannot run the Windows programs here"
+    elif ((status != 0)); then
+      exit "$status"
+    fi
   fi
 fi

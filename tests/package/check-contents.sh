@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the release archives' file lists against HALCON's layout, exactly,
-# and that no file of them names a path of the build machine (the source and
-# build folders, the home folder).
+# that the Windows installer was made from the same list, and that no file of
+# them names a path of the build machine (the source and build folders, the
+# home folder).
 #   check-contents.sh PACKAGES_DIR linux|windows...
 set -euo pipefail
 packages=$(cd "$1" && pwd)
@@ -18,12 +19,12 @@ for platform in "$@"; do
   case "$platform" in
     linux)
       arch=x64-linux ext=tar.gz
-      interface="README.txt bin/x64-linux/tbacq lib/x64-linux/hAcqTalbrix.so lib/x64-linux/hAcqTalbrixxl.so $docs $examples"
-      simulator="simulator/x64-linux/libTBCAMSDK_X64.so simulator/x64-linux/libhalcon.so simulator/x64-linux/libhalconxl.so" ;;
+      interface="README.txt lib/x64-linux/hAcqTalbrix.so lib/x64-linux/hAcqTalbrixxl.so $docs $examples"
+      simulator="simulator/x64-linux/libTBCAMSDK_X64.so simulator/x64-linux/libhalcon.so simulator/x64-linux/libhalconxl.so simulator/x64-linux/tbacq" ;;
     windows)
       arch=x64-win64 ext=zip
-      interface="README.txt bin/x64-win64/hAcqTalbrix.dll bin/x64-win64/hAcqTalbrixxl.dll bin/x64-win64/tbacq.exe $docs $examples"
-      simulator="simulator/x64-win64/TBCAMSDK_X64.dll simulator/x64-win64/halcon.dll simulator/x64-win64/halconxl.dll" ;;
+      interface="README.txt bin/x64-win64/hAcqTalbrix.dll bin/x64-win64/hAcqTalbrixxl.dll $docs $examples"
+      simulator="simulator/x64-win64/TBCAMSDK_X64.dll simulator/x64-win64/halcon.dll simulator/x64-win64/halconxl.dll simulator/x64-win64/tbacq.exe" ;;
     *) echo "usage: check-contents.sh PACKAGES_DIR linux|windows..." >&2; exit 2 ;;
   esac
   for kind in interface simulator; do
@@ -53,6 +54,23 @@ for platform in "$@"; do
     done
     rm -rf "$unpacked"
   done
+  # The installer is made from the zips' own install tree: its file lists
+  # (written beside its script when it was made) are the archives' lists.
+  if [[ $platform == windows ]]; then
+    setup=hAcqTalbrix-$version-$arch-setup.exe
+    [[ -f $packages/$setup ]] || fail "no installer $packages/$setup"
+    grep -qx "$setup" <(awk '{print $2}' "$packages/SHA256SUMS" 2>/dev/null) || fail "$setup has no line in SHA256SUMS"
+    lists=${TB_INSTALLER_LISTS:-$source_dir/build/windows/installer}
+    for kind in interface simulator; do
+      name=hAcqTalbrix-$version-$arch
+      [[ $kind == simulator ]] && name+=-simulator
+      [[ -f $lists/files-$kind.txt ]] || { fail "no file list $lists/files-$kind.txt of the installer"; continue; }
+      if ! diff <(unzip -Z1 "$packages/$name.zip" | grep -v '/$' | sort) <(sort "$lists/files-$kind.txt") >/dev/null; then
+        fail "the installer's $kind files differ from $name.zip:"
+        diff <(unzip -Z1 "$packages/$name.zip" | grep -v '/$' | sort) <(sort "$lists/files-$kind.txt") | sed 's/^/    /' >&2 || true
+      fi
+    done
+  fi
   (cd "$packages" && sha256sum -c --quiet SHA256SUMS) || fail "SHA256SUMS does not match the archives"
 done
 

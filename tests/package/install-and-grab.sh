@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Unpacks a release archive and its simulator archive into a fresh folder laid
-# out like a HALCON installation, points tbacq at the installed module and the
-# simulated SDK, lists the cameras and grabs colour and gray frames.
+# out like a HALCON installation, with a decoy of HALCON's own host library
+# where HALCON's lies (decoy-halcon.c), points the installed tbacq at the
+# installed module and the simulated SDK, lists the cameras and grabs colour
+# and gray frames: tbacq must run on its own stand-in host, never the decoy.
 #   install-and-grab.sh linux|windows PACKAGES_DIR
 # Windows: the same under Wine, in one fresh Wine prefix (cmake/wine-run.sh)
 # whose registry is imported from the installation's registry file.
@@ -13,24 +15,27 @@ here=$(cd "$(dirname "$0")" && pwd)
 source_dir=$(cd "$here/../.." && pwd)
 version=$(sed -n 's/^project(hAcqTalbrix VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt")
 case "$platform" in
-  linux) arch=x64-linux ext=tar.gz modules=lib/x64-linux module=hAcqTalbrix.so tool=tbacq ;;
-  windows) arch=x64-win64 ext=zip modules=bin/x64-win64 module=hAcqTalbrix.dll tool=tbacq.exe ;;
+  linux) arch=x64-linux ext=tar.gz modules=lib/x64-linux module=hAcqTalbrix.so tool=tbacq decoy=libhalcon.so ;;
+  windows) arch=x64-win64 ext=zip modules=bin/x64-win64 module=hAcqTalbrix.dll tool=tbacq.exe decoy=halcon.dll ;;
   *) echo "usage: install-and-grab.sh linux|windows PACKAGES_DIR" >&2; exit 2 ;;
 esac
 fail() { echo "install-and-grab ($platform): $*" >&2; exit 1; }
+source "$here/decoy.sh"
 
 root=$(mktemp -d "${TMPDIR:-/tmp}/halcon-root.XXXXXX")
 [[ ${TB_PACKAGE_KEEP:-0} == 1 ]] || trap 'rm -rf "$root"' EXIT
 # What a HALCON installation already has: its own folders and interfaces.
 mkdir -p "$root/bin/$arch" "$root/lib/$arch" "$root/doc" "$root/examples"
 echo "another interface" >"$root/$modules/hAcqOther.keep"
+make_decoy "$platform" "$root/$modules" || fail "cannot build the decoy $decoy"
 
 for archive in "hAcqTalbrix-$version-$arch.$ext" "hAcqTalbrix-$version-$arch-simulator.$ext"; do
   [[ -f $packages/$archive ]] || fail "no archive $packages/$archive"
   if [[ $ext == zip ]]; then unzip -q -o "$packages/$archive" -d "$root"; else tar -xzf "$packages/$archive" -C "$root"; fi
 done
 [[ -f $root/$modules/hAcqOther.keep ]] || fail "unpacking removed HALCON's own files"
-for file in "$modules/$module" "bin/$arch/$tool" "simulator/$arch"; do
+[[ -f $root/$modules/$decoy ]] || fail "unpacking replaced HALCON's own $decoy"
+for file in "$modules/$module" "simulator/$arch/$tool"; do
   [[ -e $root/$file ]] || fail "$file is missing after unpacking"
 done
 
@@ -41,6 +46,7 @@ check_output() {
   grep -q '^TB-U130C' "$out" || fail "list did not show TB-U130C"
   grep -q "^module: .*${module}" "$out" || fail "tbacq did not name the installed module"
   grep -qi "^host library: .*simulator.$arch" "$out" || fail "tbacq did not run on the simulator's host library"
+  if grep -q "decoy HALCON host library" "$out"; then fail "the module called HALCON's host library (the decoy)"; fi
   grep -q '^image: 1280 x 1024, RGB' "$out" || fail "no colour frames"
   grep -q '^image: 1280 x 1024, 8-bit gray' "$out" || fail "no gray frames"
 }
@@ -60,10 +66,10 @@ Windows Registry Editor Version 5.00
 "Language"="English"
 REG
   export TALBRIX_REGISTRY=$root/talbrix.reg
-  # HALCON's environment puts lib/<arch> on the library path; tbacq must still
-  # run on the simulator's host.
+  # HALCON's environment puts lib/<arch> on the library path, where the decoy
+  # lies; tbacq must still run on the simulator's host.
   export LD_LIBRARY_PATH=$root/lib/$arch
-  tbacq=("$root/bin/$arch/tbacq" --module "$root/$modules/$module")
+  tbacq=("$root/simulator/$arch/tbacq" --module "$root/$modules/$module")
   {
     "${tbacq[@]}" list
     "${tbacq[@]}" grab --color-space BGR24 --count 3 --out "$root/frames/colour"
@@ -75,9 +81,9 @@ REG
     ((count == 3)) || fail "$count $kind PNG files instead of 3"
   done
   # The installed example script runs against the installed module too.
-  (cd "$root" && bin/$arch/tbacq --module "$root/$modules/$module" script examples/talbrix_grab.tbacq) \
+  (cd "$root" && simulator/$arch/tbacq --module "$root/$modules/$module" script examples/talbrix_grab.tbacq) \
     >"$root/script.txt" 2>&1 || fail "the example script failed: $(cat "$root/script.txt")"
-  echo "install-and-grab (linux): listed, grabbed colour and gray from $root/$modules/$module"
+  echo "install-and-grab (linux): listed, grabbed colour and gray from $root/$modules/$module, beside a decoy $decoy"
   exit 0
 fi
 
@@ -86,14 +92,13 @@ winpath() { echo "Z:${1//\//\\}"; }
 sdk=$(winpath "$root/simulator/$arch")
 printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Industry Camera]\r\n"Company"="Talbrix"\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Talbrix\\Settings_X64]\r\n"SdkPath"="%s"\r\n"Language"="English"\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Talbrix\\Settings]\r\n"Language"="English"\r\n' \
   "${sdk//\\/\\\\}" >"$root/talbrix.reg"
-tool_win=$(winpath "$root/bin/$arch/tbacq.exe")
+tool_win=$(winpath "$root/simulator/$arch/tbacq.exe")
 module_win=$(winpath "$root/$modules/$module")
 # (Wine's cmd does not honour "||" after a program: each step checks errorlevel.)
 cat >"$root/check.bat" <<BAT
 @echo off
 reg import $(winpath "$root/talbrix.reg")
 if errorlevel 1 exit /b 3
-set PATH=$sdk;%PATH%
 "$tool_win" --module "$module_win" list
 if errorlevel 1 exit /b 1
 "$tool_win" --module "$module_win" grab --color-space BGR24 --count 3 --out $(winpath "$root/frames/colour")
@@ -117,4 +122,4 @@ for kind in colour gray; do
   count=$(find "$root/frames/$kind" -name '*.png' | wc -l)
   ((count == 3)) || fail "$count $kind PNG files instead of 3"
 done
-echo "install-and-grab (windows): listed, grabbed colour and gray under Wine from $module_win"
+echo "install-and-grab (windows): listed, grabbed colour and gray under Wine from $module_win, beside a decoy $decoy"
