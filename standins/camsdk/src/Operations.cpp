@@ -47,15 +47,23 @@ TbStatus UsableLocked(const SimCamera &cam) {
   return kTbOk;
 }
 
+// Runs `body` on the camera of handle `h` with the camera's lock held, once
+// the camera is found open and still connected.
+template <class F>
+TbStatus WithUsableCamera(Simulator &sim, TbCameraHandle h, F &&body) {
+  const std::shared_ptr<SimCamera> cam = sim.CameraOfHandle(h);
+  if (!cam) return tbsim::kSimErrHandle;
+  Lock lock(cam->mu);
+  if (const TbStatus usable = UsableLocked(*cam); usable != kTbOk) return usable;
+  return body(cam, lock);
+}
+
 // A per-camera operation run with the camera's lock held.
 template <class F>
 TbStatus PerCamera(TbCameraHandle h, const CallText &text, F &&body) noexcept {
   return Global(text, [&](Simulator &sim) -> TbStatus {
-    const std::shared_ptr<SimCamera> cam = sim.CameraOfHandle(h);
-    if (!cam) return tbsim::kSimErrHandle;
-    Lock lock(cam->mu);
-    if (const TbStatus usable = UsableLocked(*cam); usable != kTbOk) return usable;
-    return body(*cam, lock);
+    return WithUsableCamera(sim, h,
+                            [&](const std::shared_ptr<SimCamera> &cam, Lock &lock) { return body(*cam, lock); });
   });
 }
 
@@ -63,13 +71,10 @@ TbStatus PerCamera(TbCameraHandle h, const CallText &text, F &&body) noexcept {
 template <class F>
 TbStatus PerCameraUnlocked(TbCameraHandle h, const CallText &text, F &&body) noexcept {
   return Global(text, [&](Simulator &sim) -> TbStatus {
-    const std::shared_ptr<SimCamera> cam = sim.CameraOfHandle(h);
-    if (!cam) return tbsim::kSimErrHandle;
-    {
-      Lock lock(cam->mu);
-      if (const TbStatus usable = UsableLocked(*cam); usable != kTbOk) return usable;
-    }
-    return body(sim, cam);
+    return WithUsableCamera(sim, h, [&](const std::shared_ptr<SimCamera> &cam, Lock &lock) {
+      lock.unlock();
+      return body(sim, cam);
+    });
   });
 }
 
