@@ -82,6 +82,16 @@ CallText Call(const char *name, TbCameraHandle h) {
   return CallText(name).Int(h);
 }
 
+// An operation that reads one setting of the camera into the caller's place.
+template <class T, class M>
+TbStatus ReadSetting(const char *name, TbCameraHandle h, T *place, M tbsim::CameraSettings::*setting) noexcept {
+  return PerCamera(h, Call(name, h), [&](SimCamera &c, Lock &) {
+    if (!place) return tbsim::kSimErrParam;
+    *place = c.settings.*setting;
+    return kTbOk;
+  });
+}
+
 bool ValidLine(int32_t line) {
   return line >= 0 && line < tbsim::kIoLines;
 }
@@ -197,11 +207,7 @@ TbStatus CameraGetCapability(TbCameraHandle h, TbCapability *capability) {
 }
 
 TbStatus CameraGetImageResolution(TbCameraHandle h, TbImageResolution *resolution) {
-  return PerCamera(h, Call("CameraGetImageResolution", h), [&](SimCamera &c, Lock &) {
-    if (!resolution) return tbsim::kSimErrParam;
-    *resolution = c.settings.resolution;
-    return kTbOk;
-  });
+  return ReadSetting("CameraGetImageResolution", h, resolution, &tbsim::CameraSettings::resolution);
 }
 
 TbStatus CameraSetImageResolution(TbCameraHandle h, TbImageResolution *resolution) {
@@ -221,11 +227,7 @@ TbStatus CameraSetIspOutFormat(TbCameraHandle h, uint32_t pixel_format) {
 }
 
 TbStatus CameraGetTriggerMode(TbCameraHandle h, int32_t *mode) {
-  return PerCamera(h, Call("CameraGetTriggerMode", h), [&](SimCamera &c, Lock &) {
-    if (!mode) return tbsim::kSimErrParam;
-    *mode = c.settings.trigger_mode;
-    return kTbOk;
-  });
+  return ReadSetting("CameraGetTriggerMode", h, mode, &tbsim::CameraSettings::trigger_mode);
 }
 
 TbStatus CameraSetTriggerMode(TbCameraHandle h, int32_t mode) {
@@ -283,11 +285,7 @@ TbStatus CameraSetExposureTime(TbCameraHandle h, double exposure_us) {
 }
 
 TbStatus CameraGetExposureTime(TbCameraHandle h, double *exposure_us) {
-  return PerCamera(h, Call("CameraGetExposureTime", h), [&](SimCamera &c, Lock &) {
-    if (!exposure_us) return tbsim::kSimErrParam;
-    *exposure_us = c.settings.exposure_us;
-    return kTbOk;
-  });
+  return ReadSetting("CameraGetExposureTime", h, exposure_us, &tbsim::CameraSettings::exposure_us);
 }
 
 TbStatus CameraSetMirror(TbCameraHandle h, int32_t direction, int32_t enable) {
@@ -402,11 +400,7 @@ TbStatus CameraGetIOState(TbCameraHandle h, int32_t line, uint32_t *state) {
     });                                                                                 \
   }                                                                                     \
   TbStatus CameraGet##Name(TbCameraHandle h, uint32_t *us) {                            \
-    return PerCamera(h, Call("CameraGet" #Name, h), [&](SimCamera &c, Lock &) {         \
-      if (!us) return tbsim::kSimErrParam;                                              \
-      *us = c.settings.member;                                                          \
-      return kTbOk;                                                                     \
-    });                                                                                 \
+    return ReadSetting("CameraGet" #Name, h, us, &tbsim::CameraSettings::member);       \
   }
 TBSIM_US_SETTING(ExtTrigJitterTime, jitter_us)
 TBSIM_US_SETTING(TriggerDelayTime, trigger_delay_us)
@@ -422,13 +416,9 @@ TBSIM_US_SETTING(StrobePulseWidth, strobe_width_us)
       return kTbOk;                                                                        \
     });                                                                                    \
   }
-#define TBSIM_INT_GET(Name, member)                                             \
-  TbStatus CameraGet##Name(TbCameraHandle h, int32_t *value) {                  \
-    return PerCamera(h, Call("CameraGet" #Name, h), [&](SimCamera &c, Lock &) { \
-      if (!value) return tbsim::kSimErrParam;                                   \
-      *value = c.settings.member;                                               \
-      return kTbOk;                                                             \
-    });                                                                         \
+#define TBSIM_INT_GET(Name, member)                                                  \
+  TbStatus CameraGet##Name(TbCameraHandle h, int32_t *value) {                       \
+    return ReadSetting("CameraGet" #Name, h, value, &tbsim::CameraSettings::member); \
   }
 #define TBSIM_INT_SETTING(Name, member, lo, hi) TBSIM_INT_SET(Name, member, lo, hi) TBSIM_INT_GET(Name, member)
 TBSIM_INT_SETTING(Contrast, contrast, 0, 200)
@@ -462,11 +452,7 @@ TbStatus CameraSetAnalogGain(TbCameraHandle h, int32_t value) {
 }
 
 TbStatus CameraGetAnalogGain(TbCameraHandle h, int32_t *value) {
-  return PerCamera(h, Call("CameraGetAnalogGain", h), [&](SimCamera &c, Lock &) {
-    if (!value) return tbsim::kSimErrParam;
-    *value = c.settings.analog_gain;
-    return kTbOk;
-  });
+  return ReadSetting("CameraGetAnalogGain", h, value, &tbsim::CameraSettings::analog_gain);
 }
 
 }  // extern "C"
