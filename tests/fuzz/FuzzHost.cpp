@@ -10,6 +10,8 @@
 #include <string>
 
 #include "TbSimControl.h"
+#include "halcon/HostErrors.h"
+#include "state/InstanceData.h"
 
 namespace tbfuzz {
 namespace {
@@ -141,11 +143,37 @@ std::unique_ptr<halcon::Handle> OpenCamera(int camera, const char *color_space) 
   return handle;
 }
 
+std::unique_ptr<halcon::Handle> OpenChosenCamera(FuzzedDataProvider &in) {
+  const int camera = in.ConsumeIntegralInRange<int>(0, kFuzzCameraCount - 1);
+  const bool colour = in.ConsumeBool();
+  return OpenCamera(camera, colour ? "BGR24" : "Gray");
+}
+
+void CloseCamera(halcon::Handle &handle) {
+  CheckStatus(handle.Close(), {tb::kOk}, "close");
+}
+
+Herror OpenRecord(AcqInstance &record, AcqInstance ***cell, const char *when) {
+  halcon::Module &module = TheModule();
+  AcqClass &cls = module.Class();
+  *cell = cls.OpenRequest(module.Proc(), &record);
+  if (*cell == nullptr) Fail(std::string("open request refused ") + when);
+  **cell = &record;
+  return cls.Open(module.Proc(), &record);
+}
+
+HiddenCamera::HiddenCamera(halcon::Handle &handle, bool hide)
+    : slot_(handle.Instance().currInst), camera_(slot_->hCamera) {
+  if (hide) slot_->hCamera = 0;
+}
+
+void HiddenCamera::Restore() {
+  slot_->hCamera = camera_;
+}
+
 Herror QuickGrab(halcon::Handle &handle, std::vector<halcon::Image> *images) {
-  constexpr int64_t kSoftwareTrigger = 1;
-  constexpr int64_t kShortTimeoutMs = 20;
-  handle.SetParam("trigger_mode", halcon::Value::Int(kSoftwareTrigger));
-  handle.SetParam("grab_timeout", halcon::Value::Int(kShortTimeoutMs));
+  for (const QuickGrabSetting &setting : kQuickGrabSettings)
+    handle.SetParam(setting.name, halcon::Value::Int(setting.value));
   return handle.Grab(images);
 }
 

@@ -5,6 +5,8 @@
 // stops the program (a crash libFuzzer records) when it does.
 #pragma once
 
+#include <fuzzer/FuzzedDataProvider.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -13,6 +15,9 @@
 #include <vector>
 
 #include "HalconStandin.h"
+#include "tbcamsdk/TbSdkTypes.h"
+
+struct InstanceData;
 
 namespace tbfuzz {
 
@@ -35,6 +40,37 @@ halcon::Module &TheModule();
 // of the input would be void.
 std::unique_ptr<halcon::Handle> OpenCamera(int camera, const char *color_space);
 
+// Opens the camera the input picks, in the colour space it picks (BGR24 or
+// Gray), as OpenCamera.
+std::unique_ptr<halcon::Handle> OpenChosenCamera(FuzzedDataProvider &in);
+
+// Closes a handle; stops the program unless the close succeeds.
+void CloseCamera(halcon::Handle &handle);
+
+// The host's open steps on a record the caller made (fgclass, open
+// parameters and generic list filled): the open request, the record stored
+// into the cell it hands out, the open. A refused request stops the program
+// (`when` tells the state, for the report), since an input never opens more
+// handles than the module has slots. Returns the open's status; `*cell` is
+// the slot's cell, which the caller clears when done with the record.
+Herror OpenRecord(AcqInstance &record, AcqInstance ***cell, const char *when);
+
+// While it lives (and `hide` is set), the handle's slot shows no SDK camera,
+// so that the entries take the paths of a slot without camera. Restore puts
+// the camera back before the handle is grabbed from or closed.
+class HiddenCamera {
+ public:
+  HiddenCamera(halcon::Handle &handle, bool hide);
+  ~HiddenCamera() { Restore(); }
+  HiddenCamera(const HiddenCamera &) = delete;
+  HiddenCamera &operator=(const HiddenCamera &) = delete;
+  void Restore();
+
+ private:
+  InstanceData *slot_;
+  TbCameraHandle camera_;
+};
+
 // The module's own vocabulary, asked from it once: the names of its parameter
 // lists (information query 4) and the host's generic names it accepts, and every
 // text of the "_values" answers. Fuzz inputs pick from these so that most of
@@ -42,9 +78,16 @@ std::unique_ptr<halcon::Handle> OpenCamera(int camera, const char *color_space);
 const std::vector<std::string> &ParamNames();
 const std::vector<std::string> &ValueTexts();
 
-// One grab that never waits long: software trigger (so the grab does not
-// pause to switch a free-running camera) and a short grab timeout, whatever
-// the input set before.
+// The settings of a grab that never waits long, whatever the input set
+// before: software trigger (so the grab does not pause to switch a
+// free-running camera) and a short grab timeout.
+struct QuickGrabSetting {
+  const char *name;
+  int64_t value;
+};
+constexpr QuickGrabSetting kQuickGrabSettings[] = {{"trigger_mode", 1}, {"grab_timeout", 20}};
+
+// One grab with the settings above.
 Herror QuickGrab(halcon::Handle &handle, std::vector<halcon::Image> *images);
 
 // Reports a broken rule and aborts, so libFuzzer keeps the input.

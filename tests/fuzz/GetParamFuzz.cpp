@@ -13,7 +13,6 @@
 
 #include "FuzzHost.h"
 #include "halcon/HostErrors.h"
-#include "state/InstanceData.h"
 
 namespace {
 
@@ -55,11 +54,9 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   FuzzedDataProvider in(data, size);
-  const int camera = in.ConsumeIntegralInRange<int>(0, tbfuzz::kFuzzCameraCount - 1);
-  const bool colour = in.ConsumeBool();
-  const bool without_camera = in.ConsumeBool();
   {
-    std::unique_ptr<halcon::Handle> handle = tbfuzz::OpenCamera(camera, colour ? "BGR24" : "Gray");
+    std::unique_ptr<halcon::Handle> handle = tbfuzz::OpenChosenCamera(in);
+    const bool without_camera = in.ConsumeBool();
     if (in.ConsumeBool()) {
       const auto &names = tbfuzz::ParamNames();
       const auto &texts = tbfuzz::ValueTexts();
@@ -67,9 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       const std::string &text = texts[in.ConsumeIntegralInRange<size_t>(0, texts.size() - 1)];
       handle->SetParam(name, halcon::Value::Str(text));
     }
-    InstanceData *slot = handle->Instance().currInst;
-    const TbCameraHandle camera_handle = slot->hCamera;
-    if (without_camera) slot->hCamera = 0;
+    tbfuzz::HiddenCamera hidden(*handle, without_camera);
 
     // Exactly the 8 records the host provides, so that a ninth is caught.
     std::unique_ptr<Hcpar[]> answer(new Hcpar[kAnswerCapacity]);
@@ -82,8 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       const Herror status = handle->GetParamRaw(name_copy.get(), answer.get(), &count);
       CheckAnswer(status, answer.get(), count);
     }
-    slot->hCamera = camera_handle;
-    tbfuzz::CheckStatus(handle->Close(), {tb::kOk}, "close");
+    hidden.Restore();
+    tbfuzz::CloseCamera(*handle);
   }
   tbfuzz::CheckNothingLeft("get parameter input");
   return 0;

@@ -23,8 +23,6 @@ namespace {
 
 constexpr int32_t kMaxGeneric = 4;
 constexpr int32_t kGrabImages = 3;
-constexpr int32_t kSoftwareTrigger = 1;
-constexpr int64_t kShortTimeoutMs = 20;
 
 // Texts the open entry knows, in the spellings a user might try.
 const std::vector<std::string> &TextPool() {
@@ -141,14 +139,13 @@ void CopyAroundPad(const AcqOpenParams &from, AcqOpenParams &to) {
 
 void GrabOnce(halcon::Module &module, AcqInstance &inst) {
   AcqClass &cls = module.Class();
-  Hcpar value{};
-  value.type = LONG_PAR;
-  char trigger_mode[] = "trigger_mode";
-  char grab_timeout[] = "grab_timeout";
-  value.par.l = kSoftwareTrigger;
-  cls.SetParam(module.Proc(), &inst, trigger_mode, &value, 1);
-  value.par.l = kShortTimeoutMs;
-  cls.SetParam(module.Proc(), &inst, grab_timeout, &value, 1);
+  for (const tbfuzz::QuickGrabSetting &setting : tbfuzz::kQuickGrabSettings) {
+    Hcpar value{};
+    value.type = LONG_PAR;
+    value.par.l = setting.value;
+    std::string name = setting.name;
+    cls.SetParam(module.Proc(), &inst, name.data(), &value, 1);
+  }
 
   AcqImage images[kGrabImages] = {};
   int32_t count = 0;
@@ -195,10 +192,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     inst.num_generic = generic.count;
     inst.fgclass = &cls;
 
-    AcqInstance **cell = cls.OpenRequest(module.Proc(), &inst);
-    if (cell == nullptr) tbfuzz::Fail("open request refused with no handle open");
-    *cell = &inst;
-    const Herror opened = cls.Open(module.Proc(), &inst);
+    AcqInstance **cell = nullptr;
+    const Herror opened = tbfuzz::OpenRecord(inst, &cell, "with no handle open");
     tbfuzz::CheckStatus(opened,
                         {tb::kOk, tb::kErrNoDevice, tb::kErrImagePart, tb::kErrDeviceBusy, tb::kErrWrongType,
                          tb::kErrValueNotSupported},
@@ -214,10 +209,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         again.num_generic = generic.count;
         again.fgclass = &cls;
         const size_t held = halcon::LiveAllocationCount();
-        AcqInstance **again_cell = cls.OpenRequest(module.Proc(), &again);
-        if (again_cell == nullptr) tbfuzz::Fail("open request refused with one handle open");
-        *again_cell = &again;
-        const Herror twice = cls.Open(module.Proc(), &again);
+        AcqInstance **again_cell = nullptr;
+        const Herror twice = tbfuzz::OpenRecord(again, &again_cell, "with one handle open");
         *again_cell = nullptr;
         tbfuzz::CheckStatus(twice, {tb::kErrDeviceBusy, tb::kErrNoDevice}, "second open of one camera");
         if (halcon::LiveAllocationCount() != held) tbfuzz::Fail("a refused second open keeps host memory");

@@ -14,7 +14,6 @@
 
 #include "FuzzHost.h"
 #include "halcon/HostErrors.h"
-#include "state/InstanceData.h"
 
 namespace {
 
@@ -52,15 +51,10 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   FuzzedDataProvider in(data, size);
-  const int camera = in.ConsumeIntegralInRange<int>(0, tbfuzz::kFuzzCameraCount - 1);
-  const bool colour = in.ConsumeBool();
-  const bool without_camera = in.ConsumeBool();
   {
-    std::unique_ptr<halcon::Handle> handle = tbfuzz::OpenCamera(camera, colour ? "BGR24" : "Gray");
-    InstanceData *slot = handle->Instance().currInst;
-    const TbCameraHandle camera_handle = slot->hCamera;
+    std::unique_ptr<halcon::Handle> handle = tbfuzz::OpenChosenCamera(in);
     // The paths a slot without camera takes: the value is not looked at.
-    if (without_camera) slot->hCamera = 0;
+    tbfuzz::HiddenCamera hidden(*handle, in.ConsumeBool());
 
     const int sets = in.ConsumeIntegralInRange<int>(1, kMaxSetsPerInput);
     for (int i = 0; i < sets && in.remaining_bytes() > 0; ++i) {
@@ -85,12 +79,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                           "set parameter");
     }
 
-    slot->hCamera = camera_handle;
+    hidden.Restore();
     std::vector<halcon::Image> images;
     const Herror grabbed = tbfuzz::QuickGrab(*handle, &images);
     tbfuzz::CheckStatus(grabbed, {tb::kOk, tb::kErrGrabTimeout, tb::kErrRefused}, "grab after set parameter");
     if (grabbed == tb::kOk && (images.empty() || images.size() > 3)) tbfuzz::Fail("grab delivers no image");
-    tbfuzz::CheckStatus(handle->Close(), {tb::kOk}, "close");
+    tbfuzz::CloseCamera(*handle);
   }
   tbfuzz::CheckNothingLeft("set parameter input");
   return 0;

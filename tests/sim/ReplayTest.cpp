@@ -22,20 +22,28 @@ void WriteGrayPng(const std::string &path, int w, int h, F f) {
   ASSERT_TRUE(png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), 0, nullptr));
 }
 
-class ReplayTest : public SimTest {};
+class ReplayTest : public SimTest {
+ protected:
+  // Loads one 64 x 32 mono camera replaying `dir`, opens it and streams
+  // processed Mono8 frames without frame delay.
+  void PlayFolder(const std::filesystem::path &dir, TbCameraHandle *h) {
+    const std::string config = R"({"cameras": [{"friendly_name": "R", "serial": "R1", "mono": true,
+      "width": 64, "height": 32, "images": ")" +
+                               dir.string() + R"("}]})";
+    ASSERT_EQ(TbSimLoadConfigText(config.c_str()), 0) << TbSimLastError();
+    *h = Open(0);
+    ASSERT_EQ(CameraSetIspOutFormat(*h, kTbPixelMono8), 0);
+    ASSERT_EQ(TbSimSetFault(0, "zero_delay", 1), 0);
+    ASSERT_EQ(CameraPlay(*h), 0);
+  }
+};
 
 TEST_F(ReplayTest, FramesCycleThroughTheFolderInNameOrder) {
   const std::filesystem::path dir = std::filesystem::path(WriteTempFile("ignored.txt", "x")).parent_path();
   WriteGrayPng((dir / "b.png").string(), 64, 32, [](int x, int y) { return (x * 3 + y) & 0xFF; });
   WriteGrayPng((dir / "a.png").string(), 40, 20, [](int x, int) { return 200 - x; });  // smaller: padded
-  const std::string config = R"({"cameras": [{"friendly_name": "R", "serial": "R1", "mono": true,
-      "width": 64, "height": 32, "images": ")" +
-                             dir.string() + R"("}]})";
-  ASSERT_EQ(TbSimLoadConfigText(config.c_str()), 0) << TbSimLastError();
-  const TbCameraHandle h = Open(0);
-  ASSERT_EQ(CameraSetIspOutFormat(h, kTbPixelMono8), 0);
-  ASSERT_EQ(TbSimSetFault(0, "zero_delay", 1), 0);
-  ASSERT_EQ(CameraPlay(h), 0);
+  TbCameraHandle h = 0;
+  ASSERT_NO_FATAL_FAILURE(PlayFolder(dir, &h));
   for (int n = 0; n < 3; ++n) {
     SCOPED_TRACE(n);
     const Frame f = GrabProcessed(h, 0);
@@ -52,14 +60,8 @@ TEST_F(ReplayTest, FramesCycleThroughTheFolderInNameOrder) {
 
 TEST_F(ReplayTest, EmptyFolderFallsBackToTheTestPattern) {
   const std::filesystem::path dir = std::filesystem::path(WriteTempFile("notes.txt", "no images")).parent_path();
-  const std::string config = R"({"cameras": [{"friendly_name": "R", "serial": "R1", "mono": true,
-      "width": 64, "height": 32, "images": ")" +
-                             dir.string() + R"("}]})";
-  ASSERT_EQ(TbSimLoadConfigText(config.c_str()), 0) << TbSimLastError();
-  const TbCameraHandle h = Open(0);
-  ASSERT_EQ(CameraSetIspOutFormat(h, kTbPixelMono8), 0);
-  ASSERT_EQ(TbSimSetFault(0, "zero_delay", 1), 0);
-  ASSERT_EQ(CameraPlay(h), 0);
+  TbCameraHandle h = 0;
+  ASSERT_NO_FATAL_FAILURE(PlayFolder(dir, &h));
   const Frame f = GrabProcessed(h, 0);
   EXPECT_EQ(f.pixels[64 * 5 + 30], (30 + 5) & 0xFF);  // outside the bar of frame 1
 }

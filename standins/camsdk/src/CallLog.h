@@ -12,10 +12,11 @@
 
 namespace tbsim {
 
-// Formats the arguments of one call.
+// Formats one call: the operation's name, then its arguments.
 class CallText {
  public:
-  explicit CallText(const char *name) : text_(name) { text_ += '('; }
+  explicit CallText(const char *name) : name_(name), text_(name) { text_ += '('; }
+  const char *Name() const { return name_; }
   CallText &Int(int64_t v);
   CallText &Real(double v);
   CallText &Text(const char *s);
@@ -25,6 +26,7 @@ class CallText {
 
  private:
   void Sep();
+  const char *name_;
   std::string text_;
   bool first_ = true;
 };

@@ -3,21 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "tbcamsdk/TbSdkTypes.h"
 
 namespace tbsim {
-
-int BytesPerOutputPixel(uint32_t out_format) {
-  switch (out_format) {
-    case kTbPixelMono16:
-      return 2;
-    case kTbPixelBgr8:
-      return 3;
-    default:
-      return 1;
-  }
-}
 
 void OutputSize(const ProcessParams &p, int32_t *width, int32_t *height) {
   const int32_t d = std::max(1, p.divisor);
@@ -29,8 +19,51 @@ void OutputSize(const ProcessParams &p, int32_t *width, int32_t *height) {
 
 namespace {
 
+// Output formats as template arguments, so that the row loops carry no
+// per-pixel branch on the format.
+enum class OutKind { kMono8, kMono16, kBgr8 };
+
+template <OutKind kOut>
+using Out = std::integral_constant<OutKind, kOut>;
+
+// Calls `f` with the OutKind of an output format (unknown formats are Mono8).
+template <class F>
+decltype(auto) WithOutKind(uint32_t out_format, F &&f) {
+  switch (out_format) {
+    case kTbPixelMono16:
+      return f(Out<OutKind::kMono16>{});
+    case kTbPixelBgr8:
+      return f(Out<OutKind::kBgr8>{});
+    default:
+      return f(Out<OutKind::kMono8>{});
+  }
+}
+
+template <OutKind kOut>
+constexpr int kBytesPerPixel = kOut == OutKind::kBgr8     ? 3
+                               : kOut == OutKind::kMono16 ? 2
+                                                          : 1;
+
+// Writes one output pixel from channel values of `k16` (16-bit) or 8-bit
+// depth; gray formats take `r`, which equals g and b whenever the output is
+// gray. 8-bit values become 16-bit ones times 257.
+template <OutKind kOut, bool k16 = false>
+void PutPixel(uint8_t *dst, int r, int g, int b) {
+  constexpr int kShift = k16 ? 8 : 0;
+  if constexpr (kOut == OutKind::kMono16) {
+    const uint16_t v = static_cast<uint16_t>(k16 ? r : r * 257);
+    std::memcpy(dst, &v, 2);
+  } else if constexpr (kOut == OutKind::kBgr8) {
+    dst[0] = static_cast<uint8_t>(b >> kShift);
+    dst[1] = static_cast<uint8_t>(g >> kShift);
+    dst[2] = static_cast<uint8_t>(r >> kShift);
+  } else {
+    dst[0] = static_cast<uint8_t>(r >> kShift);
+  }
+}
+
 // Everything one row loop needs, precomputed once per frame.
-template <bool k16>
+template <OutKind kOut, bool k16>
 struct Pipeline {
   static constexpr int kMax = k16 ? 65535 : 255;
   const RawFrame &raw;
@@ -50,7 +83,7 @@ struct Pipeline {
       for (int v = 0; v < 256; ++v)
         lut[c][v] = static_cast<uint16_t>(std::min<int64_t>(255, (v * fq[c] + 32768) >> 16));
     }
-    gray_out = p.out_format != kTbPixelBgr8 || p.monochrome;
+    gray_out = kOut != OutKind::kBgr8 || p.monochrome;
   }
 
   int Sample(int32_t x, int32_t y, int c) const {
@@ -104,45 +137,27 @@ struct Pipeline {
     const int32_t my = p.mirror_v ? ph - 1 - py : py;
     const int32_t sy = p.voff + my * d;
     int rgb[3];
-    for (int32_t px = 0; px < pw; ++px) {
+    for (int32_t px = 0; px < pw; ++px, dst += kBytesPerPixel<kOut>) {
       const int32_t mx = p.mirror_h ? pw - 1 - px : px;
       Fetch(p.hoff + mx * d, sy, rgb);
       if (gray_out) {
-        int y = colour ? (77 * rgb[0] + 150 * rgb[1] + 29 * rgb[2] + 128) >> 8 : rgb[0];
+        int y = colour ? Luma(rgb[0], rgb[1], rgb[2]) : rgb[0];
         if (p.inverse) y = kMax - y;
         rgb[0] = rgb[1] = rgb[2] = y;
       } else if (p.inverse) {
         for (int &v : rgb) v = kMax - v;
       }
-      const int shift = k16 ? 8 : 0;
-      switch (p.out_format) {
-        case kTbPixelMono16: {
-          const uint16_t v = static_cast<uint16_t>(k16 ? rgb[0] : rgb[0] * 257);
-          std::memcpy(dst, &v, 2);
-          dst += 2;
-          break;
-        }
-        case kTbPixelBgr8:
-          dst[0] = static_cast<uint8_t>(rgb[2] >> shift);
-          dst[1] = static_cast<uint8_t>(rgb[1] >> shift);
-          dst[2] = static_cast<uint8_t>(rgb[0] >> shift);
-          dst += 3;
-          break;
-        default:
-          *dst++ = static_cast<uint8_t>(rgb[0] >> shift);
-          break;
-      }
+      PutPixel<kOut, k16>(dst, rgb[0], rgb[1], rgb[2]);
     }
   }
 };
-
-enum class OutKind { kMono8, kMono16, kBgr8 };
 
 // Rows of 8-bit frames without binning, the common case of a stream: table
 // look-ups only, no per-pixel branches on the settings.
 template <OutKind kOut, bool kColour>
 void FastRows8(const RawFrame &raw, const ProcessParams &p, const uint16_t (&lut)[3][256], uint8_t *dst, int32_t pw,
                int32_t ph) {
+  constexpr int bpp = kBytesPerPixel<kOut>;
   const bool gray = kOut != OutKind::kBgr8 || p.monochrome;
   // Inverse folded into the tables: after the channel tables for colour
   // output, after the gray value for gray output.
@@ -155,7 +170,13 @@ void FastRows8(const RawFrame &raw, const ProcessParams &p, const uint16_t (&lut
   for (int v = 0; v < 256; ++v) identity = identity && ch[0][v] == v && inv[v] == v;
   const int32_t w = raw.width;
   const uint8_t *data = raw.data.data();
-  const int bpp = kOut == OutKind::kBgr8 ? 3 : kOut == OutKind::kMono16 ? 2 : 1;
+  // The colour of the 2 x 2 cell whose top-left sample is row0[cx].
+  const auto cell_colour = [&](const uint8_t *row0, const uint8_t *row1, int32_t cx, int *r, int *g, int *b) {
+    *r = ch[0][row0[cx]];
+    *g = ch[1][(row0[cx + 1] + row1[cx]) >> 1];
+    *b = ch[2][row1[cx + 1]];
+    if (gray) *r = *g = *b = inv[Luma(*r, *g, *b)];
+  };
   std::vector<uint8_t> cells(kColour ? (static_cast<size_t>(pw) / 2 + 2) * 3 : 0);
   for (int32_t py = 0; py < ph; ++py) {
     const int32_t sy = p.voff + (p.mirror_v ? ph - 1 - py : py);
@@ -169,25 +190,10 @@ void FastRows8(const RawFrame &raw, const ProcessParams &p, const uint16_t (&lut
     if (kColour && !p.mirror_h && (p.hoff & 1) == 0) {
       // Unmirrored: pixel pairs are the cells, in order.
       for (int32_t px = 0; px < pw; px += 2) {
-        const int32_t cx = p.hoff + px;
-        int r = ch[0][row0[cx]];
-        int g = ch[1][(row0[cx + 1] + row1[cx]) >> 1];
-        int b = ch[2][row1[cx + 1]];
-        if (gray) r = g = b = inv[(77 * r + 150 * g + 29 * b + 128) >> 8];
+        int r, g, b;
+        cell_colour(row0, row1, p.hoff + px, &r, &g, &b);
         const int n = px + 1 < pw ? 2 : 1;
-        for (int k = 0; k < n; ++k) {
-          if (kOut == OutKind::kMono8) {
-            out[px + k] = static_cast<uint8_t>(r);
-          } else if (kOut == OutKind::kMono16) {
-            const uint16_t v = static_cast<uint16_t>(r * 257);
-            std::memcpy(out + (px + k) * 2, &v, 2);
-          } else {
-            uint8_t *o = out + (px + k) * 3;
-            o[0] = static_cast<uint8_t>(b);
-            o[1] = static_cast<uint8_t>(g);
-            o[2] = static_cast<uint8_t>(r);
-          }
-        }
+        for (int k = 0; k < n; ++k) PutPixel<kOut>(out + (px + k) * bpp, r, g, b);
       }
       continue;
     }
@@ -196,71 +202,39 @@ void FastRows8(const RawFrame &raw, const ProcessParams &p, const uint16_t (&lut
       // of the row once, then place the pixels.
       const int32_t c0 = p.hoff >> 1, c1 = (p.hoff + pw + 1) >> 1;
       for (int32_t c = c0; c < c1 && 2 * c + 1 < w; ++c) {
-        const int32_t cx = 2 * c;
-        int r = ch[0][row0[cx]];
-        int g = ch[1][(row0[cx + 1] + row1[cx]) >> 1];
-        int b = ch[2][row1[cx + 1]];
-        if (gray) r = g = b = inv[(77 * r + 150 * g + 29 * b + 128) >> 8];
+        int r, g, b;
+        cell_colour(row0, row1, 2 * c, &r, &g, &b);
         uint8_t *cell = &cells[static_cast<size_t>(c - c0) * 3];
-        cell[0] = static_cast<uint8_t>(b);
+        cell[0] = static_cast<uint8_t>(r);
         cell[1] = static_cast<uint8_t>(g);
-        cell[2] = static_cast<uint8_t>(r);
+        cell[2] = static_cast<uint8_t>(b);
       }
       for (int32_t px = 0; px < pw; ++px) {
         const int32_t sx = p.hoff + (p.mirror_h ? pw - 1 - px : px);
         const uint8_t *cell = &cells[static_cast<size_t>((sx >> 1) - c0) * 3];
-        if (kOut == OutKind::kMono8) {
-          out[px] = cell[0];
-        } else if (kOut == OutKind::kMono16) {
-          const uint16_t v = static_cast<uint16_t>(cell[0] * 257);
-          std::memcpy(out + px * 2, &v, 2);
-        } else {
-          out[px * 3] = cell[0];
-          out[px * 3 + 1] = cell[1];
-          out[px * 3 + 2] = cell[2];
-        }
+        PutPixel<kOut>(out + px * bpp, cell[0], cell[1], cell[2]);
       }
       continue;
     }
     for (int32_t px = 0; px < pw; ++px) {
       const int32_t sx = p.hoff + (p.mirror_h ? pw - 1 - px : px);
       const int v = inv[ch[0][row0[sx]]];
-      if (kOut == OutKind::kMono8) {
-        out[px] = static_cast<uint8_t>(v);
-      } else if (kOut == OutKind::kMono16) {
-        const uint16_t v16 = static_cast<uint16_t>(v * 257);
-        std::memcpy(out + px * 2, &v16, 2);
-      } else {
-        out[px * 3] = out[px * 3 + 1] = out[px * 3 + 2] = static_cast<uint8_t>(v);
-      }
+      PutPixel<kOut>(out + px * bpp, v, v, v);
     }
   }
 }
 
-template <bool kColour>
-void FastRows8For(const RawFrame &raw, const ProcessParams &p, const uint16_t (&lut)[3][256], uint8_t *dst, int32_t pw,
-                  int32_t ph) {
-  switch (p.out_format) {
-    case kTbPixelMono16:
-      return FastRows8<OutKind::kMono16, kColour>(raw, p, lut, dst, pw, ph);
-    case kTbPixelBgr8:
-      return FastRows8<OutKind::kBgr8, kColour>(raw, p, lut, dst, pw, ph);
-    default:
-      return FastRows8<OutKind::kMono8, kColour>(raw, p, lut, dst, pw, ph);
-  }
-}
-
-template <bool k16>
+template <OutKind kOut, bool k16>
 void RunPipeline(const RawFrame &raw, const ProcessParams &p, uint8_t *dst, int32_t pw, int32_t ph) {
-  const Pipeline<k16> pipe(raw, p);
+  const Pipeline<kOut, k16> pipe(raw, p);
   if (!k16 && p.divisor <= 1) {
     if (pipe.colour)
-      FastRows8For<true>(raw, p, pipe.lut, dst, pw, ph);
+      FastRows8<kOut, true>(raw, p, pipe.lut, dst, pw, ph);
     else
-      FastRows8For<false>(raw, p, pipe.lut, dst, pw, ph);
+      FastRows8<kOut, false>(raw, p, pipe.lut, dst, pw, ph);
     return;
   }
-  const size_t stride = static_cast<size_t>(pw) * BytesPerOutputPixel(p.out_format);
+  const size_t stride = static_cast<size_t>(pw) * kBytesPerPixel<kOut>;
   for (int32_t py = 0; py < ph; ++py) pipe.Row(py, pw, ph, dst + static_cast<size_t>(py) * stride);
 }
 
@@ -290,39 +264,43 @@ void Rotate(const uint8_t *src, int32_t pw, int32_t ph, int bpp, int32_t rotate,
 
 // The frame number, little-endian, in the first four pixels of the first row
 // (every channel of a pixel holds the same byte; 16-bit output byte x 257).
-void StampFrameNumber(uint8_t *out, int32_t width, int32_t height, uint32_t out_format, uint32_t frame_number) {
+template <OutKind kOut>
+void StampFrameNumber(uint8_t *out, int32_t width, int32_t height, uint32_t frame_number) {
   if (static_cast<int64_t>(width) * height < 4) return;
-  const int bpp = BytesPerOutputPixel(out_format);
   for (int i = 0; i < 4; ++i) {
     const uint8_t byte = static_cast<uint8_t>(frame_number >> (8 * i));
-    if (out_format == kTbPixelMono16) {
-      const uint16_t v = static_cast<uint16_t>(byte * 257);
-      std::memcpy(out + i * 2, &v, 2);
-    } else {
-      std::memset(out + i * bpp, byte, static_cast<size_t>(bpp));
-    }
+    PutPixel<kOut>(out + i * kBytesPerPixel<kOut>, byte, byte, byte);
   }
 }
 
-}  // namespace
-
-void ProcessFrame(const RawFrame &raw, const ProcessParams &p, uint8_t *out, std::vector<uint8_t> *scratch) {
+template <OutKind kOut>
+void Process(const RawFrame &raw, const ProcessParams &p, uint8_t *out, std::vector<uint8_t> *scratch) {
+  constexpr int bpp = kBytesPerPixel<kOut>;
   const int32_t d = std::max(1, p.divisor);
   const int32_t pw = std::max(1, p.wfov / d), ph = std::max(1, p.hfov / d);
-  const int bpp = BytesPerOutputPixel(p.out_format);
   uint8_t *dst = out;
   if (p.rotate != 0) {
     scratch->resize(static_cast<size_t>(pw) * ph * bpp);
     dst = scratch->data();
   }
   if (raw.format == kRawMono16)
-    RunPipeline<true>(raw, p, dst, pw, ph);
+    RunPipeline<kOut, true>(raw, p, dst, pw, ph);
   else
-    RunPipeline<false>(raw, p, dst, pw, ph);
+    RunPipeline<kOut, false>(raw, p, dst, pw, ph);
   if (p.rotate != 0) Rotate(dst, pw, ph, bpp, p.rotate, out);
   int32_t ow, oh;
   OutputSize(p, &ow, &oh);
-  StampFrameNumber(out, ow, oh, p.out_format, p.frame_number);
+  StampFrameNumber<kOut>(out, ow, oh, p.frame_number);
+}
+
+}  // namespace
+
+int BytesPerOutputPixel(uint32_t out_format) {
+  return WithOutKind(out_format, [](auto kind) { return kBytesPerPixel<decltype(kind)::value>; });
+}
+
+void ProcessFrame(const RawFrame &raw, const ProcessParams &p, uint8_t *out, std::vector<uint8_t> *scratch) {
+  WithOutKind(p.out_format, [&](auto kind) { Process<decltype(kind)::value>(raw, p, out, scratch); });
 }
 
 }  // namespace tbsim

@@ -30,6 +30,12 @@ struct ProcessParams {
 
 int BytesPerOutputPixel(uint32_t out_format);
 
+// Gray value of a colour, for gray output and for mono sensors sampling a
+// colour image.
+constexpr int Luma(int r, int g, int b) {
+  return (77 * r + 150 * g + 29 * b + 128) >> 8;
+}
+
 // Width and height of the processed frame.
 void OutputSize(const ProcessParams &p, int32_t *width, int32_t *height);
 

@@ -268,7 +268,7 @@ void SimCamera::RenderImage(RawFrame *frame, uint32_t format, size_t image) cons
         const int c = (y & 1) == 0 ? ((x & 1) == 0 ? 0 : 1) : ((x & 1) == 0 ? 1 : 2);
         d[i] = p[c];
       } else {
-        const uint8_t g = static_cast<uint8_t>((77 * p[0] + 150 * p[1] + 29 * p[2] + 128) >> 8);
+        const uint8_t g = static_cast<uint8_t>(Luma(p[0], p[1], p[2]));
         if (format == kRawMono16) {
           const uint16_t w = static_cast<uint16_t>(g * 257);
           std::memcpy(d + i * 2, &w, 2);

@@ -69,19 +69,17 @@ int32_t Simulator::Reset() {
 }
 
 int32_t Simulator::LoadText(const std::string &json) {
-  SimConfig config;
-  std::string error;
-  const bool ok = ParseConfigText(json, &config, &error);
-  Install(ok ? config : SimConfig{});
-  std::unique_lock<std::shared_mutex> lock(mu_);
-  last_error_ = ok ? std::string() : error;
-  return ok ? 0 : 1;
+  return Load(ParseConfigText, json);
 }
 
 int32_t Simulator::LoadFile(const std::string &path) {
+  return Load(ParseConfigFile, path);
+}
+
+int32_t Simulator::Load(ConfigParser parse, const std::string &source) {
   SimConfig config;
   std::string error;
-  const bool ok = ParseConfigFile(path, &config, &error);
+  const bool ok = parse(source, &config, &error);
   Install(ok ? config : SimConfig{});
   std::unique_lock<std::shared_mutex> lock(mu_);
   last_error_ = ok ? std::string() : error;

@@ -51,6 +51,10 @@ class Simulator {
 
  private:
   void Install(SimConfig config);
+  // Installs the camera set `parse` reads from `source`; a malformed one
+  // leaves no cameras and its message as the last error.
+  using ConfigParser = bool (*)(const std::string &, SimConfig *, std::string *);
+  int32_t Load(ConfigParser parse, const std::string &source);
 
   // Every per-camera operation looks its handle up: lookups share the lock,
   // so that cameras used on different threads do not wait for one another.

@@ -382,18 +382,46 @@ Herror Handle::Close() {
   return status;
 }
 
-Herror Handle::GrabRaw(AcqImage *images, int32_t *num_images) {
+namespace {
+
+// A grab entry's call with the host's three image records and the count
+// cleared first; `call` runs the entry.
+template <typename Call>
+Herror GrabIntoRecords(AcqImage *images, int32_t *num_images, Call call) {
   if (images == nullptr || num_images == nullptr) return kDriverOutOfMemory;
   std::memset(static_cast<void *>(images), 0, sizeof(AcqImage) * kMaxGrabImages);
   *num_images = 0;
-  return impl_->Call(&AcqClass::Grab, images, num_images);
+  return call();
+}
+
+// A grab into copied images: `grab` fills the host's records, which are
+// released again whatever it answers.
+template <typename RawGrab>
+Herror GrabCopies(Handle &handle, std::vector<Image> *images, RawGrab grab) {
+  if (images != nullptr) images->clear();
+  AcqImage raw[kMaxGrabImages];
+  int32_t count = 0;
+  const Herror status = grab(raw, &count);
+  Herror copied = H_MSG_TRUE;
+  if (status == H_MSG_TRUE && images != nullptr)
+    copied = Guarded([&] {
+      CopyImages(raw, count, images);
+      return H_MSG_TRUE;
+    });
+  // Images a failed grab made are the host's too: release all three records.
+  handle.ReleaseImages(raw, kMaxGrabImages);
+  return copied != H_MSG_TRUE ? copied : status;
+}
+
+}  // namespace
+
+Herror Handle::GrabRaw(AcqImage *images, int32_t *num_images) {
+  return GrabIntoRecords(images, num_images, [&] { return impl_->Call(&AcqClass::Grab, images, num_images); });
 }
 
 Herror Handle::GrabAsyncRaw(double max_delay, AcqImage *images, int32_t *num_images) {
-  if (images == nullptr || num_images == nullptr) return kDriverOutOfMemory;
-  std::memset(static_cast<void *>(images), 0, sizeof(AcqImage) * kMaxGrabImages);
-  *num_images = 0;
-  return impl_->Call(&AcqClass::GrabAsync, max_delay, images, num_images);
+  return GrabIntoRecords(images, num_images,
+                         [&] { return impl_->Call(&AcqClass::GrabAsync, max_delay, images, num_images); });
 }
 
 void Handle::ReleaseImages(AcqImage *images, int32_t num_images) {
@@ -402,34 +430,12 @@ void Handle::ReleaseImages(AcqImage *images, int32_t num_images) {
 }
 
 Herror Handle::Grab(std::vector<Image> *images) {
-  if (images != nullptr) images->clear();
-  AcqImage raw[kMaxGrabImages];
-  int32_t count = 0;
-  const Herror status = GrabRaw(raw, &count);
-  Herror copied = H_MSG_TRUE;
-  if (status == H_MSG_TRUE && images != nullptr)
-    copied = Guarded([&] {
-      CopyImages(raw, count, images);
-      return H_MSG_TRUE;
-    });
-  // Images a failed grab made are the host's too: release all three records.
-  ReleaseImages(raw, kMaxGrabImages);
-  return copied != H_MSG_TRUE ? copied : status;
+  return GrabCopies(*this, images, [this](AcqImage *raw, int32_t *count) { return GrabRaw(raw, count); });
 }
 
 Herror Handle::GrabAsync(double max_delay, std::vector<Image> *images) {
-  if (images != nullptr) images->clear();
-  AcqImage raw[kMaxGrabImages];
-  int32_t count = 0;
-  const Herror status = GrabAsyncRaw(max_delay, raw, &count);
-  Herror copied = H_MSG_TRUE;
-  if (status == H_MSG_TRUE && images != nullptr)
-    copied = Guarded([&] {
-      CopyImages(raw, count, images);
-      return H_MSG_TRUE;
-    });
-  ReleaseImages(raw, kMaxGrabImages);
-  return copied != H_MSG_TRUE ? copied : status;
+  return GrabCopies(*this, images,
+                    [this, max_delay](AcqImage *raw, int32_t *count) { return GrabAsyncRaw(max_delay, raw, count); });
 }
 
 Herror Handle::GrabStart(double max_delay) {
