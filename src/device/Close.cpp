@@ -22,7 +22,7 @@ Herror CloseSlot(Hproc_handle proc_id, InstanceData *slot) {
   BoardData *board = slot->board;
   if (board == nullptr) return H_MSG_TRUE;
 
-  const int32_t buffer_count = slot->iFrameBufferCount < kMaxFrameBuffers ? slot->iFrameBufferCount : kMaxFrameBuffers;
+  const int32_t buffer_count = FrameBuffersInUse(*slot);
   for (int32_t i = 0; i < buffer_count; ++i) {
     if (board->BoardFrameBuffer[i] == nullptr) continue;
     // A failed free keeps the slot taken: its board is still the host's to account for.

@@ -11,6 +11,7 @@
 #include <exception>
 #include <limits>
 #include <string>
+#include <string_view>
 
 #include "device/DeviceList.h"
 #include "device/FrameBufferSize.h"
@@ -34,17 +35,17 @@ using tb::device::FieldEqualsNoCase;
 using tb::device::FieldTextLength;
 using tb::params::AcceptsBits;
 using tb::params::ColorSpaceRule;
-using tb::params::kColorSpaceRules;
 using tb::params::OutputFormat;
 using tb::sdk::g_Sdk;
 
-constexpr const char *kDefaultDevice = "default";
+// The device text that selects the first camera found.
+constexpr const char *kFirstCameraDevice = "default";
 constexpr int64_t kDefaultGrabTimeoutMs = tb::params::defaults::kGrabTimeoutMs;
 constexpr int32_t kMaxPort = 3;
 constexpr int32_t kRequiredLineIn = 0;
 // External triggering needs a software or hardware mode beside continuous.
 constexpr int32_t kMinTriggerModesForExternal = 3;
-constexpr int32_t kDefaultPwmCycle = 1000;
+constexpr int32_t kDefaultPwmCycle = tb::params::defaults::kPwmCycle;
 constexpr int32_t kDefaultPwmDuty = tb::params::defaults::kPwmDuty;
 
 // The I/O mode names a newly opened handle reports (none is sent to the camera).
@@ -53,12 +54,6 @@ constexpr const char *kIoModeStrobeOutput = tb::params::kIoModeNameStrobeOutput;
 constexpr const char *kIoModeGpOutput = tb::params::kIoModeNameGpOutput;
 
 constexpr const char *kGenericNotString = "Generic parameter accepts only string values!";
-
-const ColorSpaceRule *FindColorSpaceRule(const AcqOpenParams &params) {
-  for (const ColorSpaceRule &rule : kColorSpaceRules)
-    if (FieldEqualsNoCase(params.color_space, sizeof params.color_space, rule.name)) return &rule;
-  return nullptr;
-}
 
 // Shows one of the open's messages in the module's language and waits for the user.
 void ShowOpenMessage(int message) {
@@ -69,7 +64,7 @@ void ShowOpenMessage(int message) {
 // camera is taken and its display name replaces the host record's device text,
 // so that the board and the duplicate check both see display names.
 int SelectDevice(AcqOpenParams &params) {
-  if (FieldEqualsNoCase(params.device, sizeof params.device, kDefaultDevice)) {
+  if (FieldEqualsNoCase(params.device, sizeof params.device, kFirstCameraDevice)) {
     const std::string name = GetDeviceFriendlyName(g_DeviceList[0]);
     CopyToField(params.device, sizeof params.device, name.c_str(), name.size());
     return 0;
@@ -156,7 +151,8 @@ Herror CheckRequest(AcqInstance *fginst, InstanceData *slot) {
     return tb::kErrValueNotSupported;
   }
 
-  const ColorSpaceRule *rule = FindColorSpaceRule(params);
+  const ColorSpaceRule *rule = tb::params::FindColorSpaceRule(
+      std::string_view(params.color_space, FieldTextLength(params.color_space, sizeof params.color_space)));
   if (rule == nullptr) return tb::kErrValueNotSupported;
   if (!AcceptsBits(*rule, params.bits_per_channel)) {
     ShowOpenMessage(kMsgBadBitsPerChannel);
@@ -211,7 +207,7 @@ Herror AllocateFrameBuffers(Hproc_handle proc_id, InstanceData *slot, const TbCa
   const size_t frame_buffer_size = static_cast<size_t>(buffer_bytes);
 
   BoardData *board = slot->board;
-  const int32_t buffer_count = slot->iFrameBufferCount < kMaxFrameBuffers ? slot->iFrameBufferCount : kMaxFrameBuffers;
+  const int32_t buffer_count = FrameBuffersInUse(*slot);
   for (int32_t i = 0; i < buffer_count; ++i) {
     const Herror status = tb::host::CheckedAlloc(proc_id, frame_buffer_size, tb::host::traced::kAllocFrameBuffer,
                                                  &board->BoardFrameBuffer[i]);
@@ -229,9 +225,9 @@ void StartCamera(InstanceData *slot) {
   ++giOpenCount;
   ++slot->board->iRefCount;
   g_Sdk.CameraPlay(slot->hCamera);
-  CopyToField(slot->szIOMode[0], kIoModeNameSize, kIoModeTriggerInput, std::strlen(kIoModeTriggerInput));
-  CopyToField(slot->szIOMode[1], kIoModeNameSize, kIoModeStrobeOutput, std::strlen(kIoModeStrobeOutput));
-  CopyToField(slot->szIOMode[2], kIoModeNameSize, kIoModeGpOutput, std::strlen(kIoModeGpOutput));
+  CopyToField(slot->szIOMode[kIoModeInput0], kIoModeNameSize, kIoModeTriggerInput, std::strlen(kIoModeTriggerInput));
+  CopyToField(slot->szIOMode[kIoModeOutput0], kIoModeNameSize, kIoModeStrobeOutput, std::strlen(kIoModeStrobeOutput));
+  CopyToField(slot->szIOMode[kIoModeOutput1], kIoModeNameSize, kIoModeGpOutput, std::strlen(kIoModeGpOutput));
   slot->iPWMOut0Cycle = kDefaultPwmCycle;
   slot->iPWMOut1Cycle = kDefaultPwmCycle;
   slot->iPWMOut0Duty = kDefaultPwmDuty;
@@ -301,8 +297,7 @@ Herror OpenCamera(Hproc_handle proc_id, AcqInstance *fginst) {
 Herror ReleaseOpenResources(Hproc_handle proc_id, InstanceData *slot, Herror error) noexcept {
   BoardData *board = slot->board;
   if (board != nullptr) {
-    const int32_t buffer_count =
-        slot->iFrameBufferCount < kMaxFrameBuffers ? slot->iFrameBufferCount : kMaxFrameBuffers;
+    const int32_t buffer_count = FrameBuffersInUse(*slot);
     for (int32_t i = 0; i < buffer_count; ++i) {
       if (board->BoardFrameBuffer[i] == nullptr) continue;
       tb::host::Free(proc_id, board->BoardFrameBuffer[i], tb::host::memcheck::kReleaseFrameBuffer);

@@ -72,8 +72,8 @@ constexpr CatalogueEntry kCatalogue[kCatalogueSize] = {
    IntRange(40, 160, 1, D::kAutoExposureTargetRangeDefault)},
   {"frame_speed", L::kGeneral, "The frame speed of the camera,0 means lowest,2 means highest",
    kNoValues, IntRange(0, 2, 1, D::kFrameSpeed)},
-  // The range key of this row has always been spelled "Anti_flick_range"; keys
-  // compare ignoring case, so the row's own name answers it.
+  // Callers ask for this row's range as "Anti_flick_range"; keys compare
+  // ignoring case, so the row's own name answers it.
   {"anti_flick", L::kGeneral,
    "The anti-flick mode of the camera,0 means not enable anti-flick,1 means 50hz anti-flick,2 means 60 hz "
    "anti-flick", kNoValues, IntRange(0, 2, 1, D::kAntiFlick)},
