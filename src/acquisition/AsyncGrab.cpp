@@ -16,5 +16,5 @@ Herror FGGrabAsync(Hproc_handle proc_id, AcqInstance *fginst, double /*max_delay
   if (!inst->bGrabStarted) return tb::kErrNotStarted;
   const Herror err =
       tb::host::CheckedCall(tb::host::traced::kAsyncGrab, [&] { return FGGrab(proc_id, fginst, image, num_image); });
-  return err > H_MSG_TRUE ? err : tb::kOk;
+  return tb::host::IsHostError(err) ? err : tb::kOk;
 }

@@ -27,12 +27,12 @@ Herror CloseSlot(Hproc_handle proc_id, InstanceData *slot) {
     if (board->BoardFrameBuffer[i] == nullptr) continue;
     // A failed free keeps the slot taken: its board is still the host's to account for.
     const Herror status = tb::host::CheckedFree(proc_id, board->BoardFrameBuffer[i], traced::kFreeFrameBuffer);
-    if (status > H_MSG_TRUE) return status;
+    if (tb::host::IsHostError(status)) return status;
     board->BoardFrameBuffer[i] = nullptr;
   }
 
   const Herror status = tb::host::CheckedFree(proc_id, board, traced::kFreeBoard);
-  if (status > H_MSG_TRUE) return status;
+  if (tb::host::IsHostError(status)) return status;
 
   --giOpenCount;
   slot->board = nullptr;

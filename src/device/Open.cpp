@@ -175,7 +175,7 @@ Herror CheckRequest(AcqInstance *fginst, InstanceData *slot) {
 Herror AllocateBoard(Hproc_handle proc_id, const AcqOpenParams &params, InstanceData *slot) {
   BoardData *board = nullptr;
   const Herror status = tb::host::CheckedAlloc(proc_id, sizeof(BoardData), tb::host::traced::kAllocBoard, &board);
-  if (status != H_MSG_TRUE) return status;
+  if (tb::host::Failed(status)) return status;
   std::memset(board, 0, sizeof *board);
   CopyToField(board->szDeviceName, sizeof board->szDeviceName, params.device,
               FieldTextLength(params.device, sizeof params.device));
@@ -211,7 +211,7 @@ Herror AllocateFrameBuffers(Hproc_handle proc_id, InstanceData *slot, const TbCa
   for (int32_t i = 0; i < buffer_count; ++i) {
     const Herror status = tb::host::CheckedAlloc(proc_id, frame_buffer_size, tb::host::traced::kAllocFrameBuffer,
                                                  &board->BoardFrameBuffer[i]);
-    if (status != H_MSG_TRUE) {
+    if (tb::host::Failed(status)) {
       board->BoardFrameBuffer[i] = nullptr;  // nothing of a failed allocation is kept
       return status;
     }
@@ -243,10 +243,10 @@ Herror OpenInitialisedCamera(Hproc_handle proc_id, AcqInstance *fginst, Instance
   const TbCapability &capability = slot->tCapability;
 
   const Herror checked = CheckRequest(fginst, slot);
-  if (checked != tb::kOk) return ReleaseOpenResources(proc_id, slot, checked);
+  if (tb::host::Failed(checked)) return ReleaseOpenResources(proc_id, slot, checked);
 
   const Herror allocated = AllocateBoard(proc_id, fginst->open, slot);
-  if (allocated != H_MSG_TRUE) return ReleaseOpenResources(proc_id, slot, allocated);
+  if (tb::host::Failed(allocated)) return ReleaseOpenResources(proc_id, slot, allocated);
 
   if (!GenericListIsStrings(fginst->generic, fginst->num_generic)) {
     if (HDoLowError) IOPrintErrorMessage(const_cast<char *>(kGenericNotString));
@@ -256,7 +256,7 @@ Herror OpenInitialisedCamera(Hproc_handle proc_id, AcqInstance *fginst, Instance
   if (!ApplyGeometry(fginst, capability)) return ReleaseOpenResources(proc_id, slot, tb::kErrImagePart);
 
   const Herror buffers = AllocateFrameBuffers(proc_id, slot, capability);
-  if (buffers != H_MSG_TRUE) return ReleaseOpenResources(proc_id, slot, buffers);
+  if (tb::host::Failed(buffers)) return ReleaseOpenResources(proc_id, slot, buffers);
 
   StartCamera(slot);
   return H_MSG_TRUE;

@@ -15,6 +15,7 @@
 
 #include "halcon/HostErrors.h"
 #include "host/Entries.h"
+#include "host/HostCall.h"
 #include "params/Catalogue.h"
 #include "params/Channel.h"
 #include "params/Choices.h"
@@ -57,10 +58,10 @@ using IntSetter = TbStatus (*)(TbCameraHandle, int32_t);
 using UIntSetter = TbStatus (*)(TbCameraHandle, uint32_t);
 
 // Returns from a handler with the status of a value read that failed.
-#define TB_TRY(expression)                    \
-  do {                                        \
-    const Herror tb_status_ = (expression);   \
-    if (tb_status_ != kOk) return tb_status_; \
+#define TB_TRY(expression)                           \
+  do {                                               \
+    const Herror tb_status_ = (expression);          \
+    if (host::Failed(tb_status_)) return tb_status_; \
   } while (false)
 
 // ------------------------------------------------------------ generic rows
