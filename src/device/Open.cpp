@@ -138,9 +138,10 @@ bool ApplyRegion(AcqOpenParams &params, int32_t sensor_width, int32_t sensor_hei
   return params.start_col + width <= sensor_width && params.start_row + height <= sensor_height;
 }
 
-// Open, check: what the request asks against what the camera offers. Sets the
-// channel count and the camera's output format once the colour space is known.
-Herror CheckRequest(AcqInstance *fginst, InstanceData *slot) {
+// Open, check: what the request asks against what the camera offers. Once
+// the colour space is accepted, and before the remaining checks, it sets the
+// handle's channel count and the camera's output format.
+Herror CheckRequestAndSetFormat(AcqInstance *fginst, InstanceData *slot) {
   const AcqOpenParams &params = fginst->open;
   const TbCapability &capability = slot->tCapability;
 
@@ -242,7 +243,7 @@ Herror OpenInitialisedCamera(Hproc_handle proc_id, AcqInstance *fginst, Instance
   g_Sdk.CameraGetImageResolution(slot->hCamera, &slot->tResolution);
   const TbCapability &capability = slot->tCapability;
 
-  const Herror checked = CheckRequest(fginst, slot);
+  const Herror checked = CheckRequestAndSetFormat(fginst, slot);
   if (tb::host::Failed(checked)) return ReleaseOpenResources(proc_id, slot, checked);
 
   const Herror allocated = AllocateBoard(proc_id, fginst->open, slot);

@@ -1,9 +1,9 @@
 // Every host call the module traces, as data: the text the host's spy and
-// error report show for it and the line they know it by. These are fixed
-// texts of the interface's diagnostics, written once here and independent of
-// how the calling code is written or formatted. A checked call names its entry
-// (see HostCall.h); an allocation or free also passes its line to the host's
-// memory check.
+// error report show for it and the line they know it by. The "lines" are
+// fixed identifiers of the interface's diagnostics, not lines of these
+// sources: they stay the same however the calling code is written, moved or
+// formatted. A checked call names its entry (see HostCall.h); an allocation or
+// free also passes its line to the host's memory check.
 #pragma once
 
 #include <cstdint>

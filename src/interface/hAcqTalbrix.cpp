@@ -8,12 +8,12 @@
 
 namespace {
 
-// What registration tells the host about the interface. Value A is the host's
-// interface-version field: it names the record layout the module was built
-// for, and a current HALCON refuses or misreads a record claiming an older one.
-constexpr int32_t kRegistrationValueA = kHalconInterfaceVersion;
-constexpr bool kRegistrationFlag = true;
-constexpr int32_t kRegistrationValueB = 0;
+// What registration tells the host about the interface. The interface
+// version names the record layout the module was built for: a current HALCON
+// refuses or misreads a record claiming an older one.
+constexpr int32_t kInterfaceVersion = kHalconInterfaceVersion;
+constexpr bool kInterfaceAvailable = true;
+constexpr int32_t kInstancesAtRegistration = 0;
 
 namespace D = tb::params::defaults;
 
@@ -77,9 +77,9 @@ extern "C" Herror FGInit(Hproc_handle /*proc_id*/, AcqClass *fgclass) {
   // Every slot starts over; open handles are dropped, not closed.
   ResetSlots();
 
-  fgclass->reg_value_a = kRegistrationValueA;
-  fgclass->reg_flag = kRegistrationFlag;
-  fgclass->reg_value_b = kRegistrationValueB;
+  fgclass->interface_version = kInterfaceVersion;
+  fgclass->interface_available = kInterfaceAvailable;
+  fgclass->current_instances = kInstancesAtRegistration;
   fgclass->num_instances = kMaxInstances;
   WriteEntries(fgclass);
   WriteDefaults(fgclass->defaults);

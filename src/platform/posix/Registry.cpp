@@ -1,7 +1,8 @@
 // The registry of machines without one: the registry-export file named by
-// TALBRIX_REGISTRY, else /etc/talbrix/registry.reg. The file is read again at
-// every open, so a changed file takes effect at the next open; it is never
-// written, so create-or-open of a missing key simply fails.
+// TALBRIX_REGISTRY, else /etc/talbrix/registry.reg. Each key open reads the
+// file anew; the module opens keys only while it is loaded, so a changed file
+// takes effect at the module's next load. The file is never written, so
+// create-or-open of a missing key simply fails.
 #include "platform/Registry.h"
 
 #include <cstdio>
