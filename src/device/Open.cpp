@@ -19,13 +19,12 @@
 #include "halcon/HostErrors.h"
 #include "host/Entries.h"
 #include "host/HostCall.h"
+#include "messages/MessageTable.h"
 #include "params/Choices.h"
 #include "params/ColorSpaces.h"
 #include "params/Defaults.h"
 #include "platform/MessageBox.h"
-#include "sdk/MessageTable.h"
 #include "sdk/SdkEntryTable.h"
-#include "sdk/SdkLoader.h"
 #include "state/ModuleState.h"
 
 namespace {

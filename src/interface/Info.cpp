@@ -13,12 +13,11 @@
 #include "halcon/HostErrors.h"
 #include "host/Entries.h"
 #include "host/HostCall.h"
+#include "messages/MessageTable.h"
 #include "params/Answer.h"
 #include "params/Catalogue.h"
 #include "params/ColorSpaces.h"
-#include "sdk/MessageTable.h"
 #include "sdk/SdkEntryTable.h"
-#include "sdk/SdkLoader.h"
 #include "state/ModuleState.h"
 
 namespace {

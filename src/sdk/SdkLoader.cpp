@@ -8,11 +8,11 @@
 #include <string>
 
 #include "RegistryNames.h"
+#include "messages/MessageTable.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
 #include "platform/System.h"
-#include "sdk/MessageTable.h"
 #include "sdk/SdkEntryTable.h"
 
 namespace {
