@@ -127,8 +127,7 @@ TEST_F(CloseTest, EachFailedFreeKeepsTheSlotTakenUntilCloseSucceeds) {
 // camera handle if one is set and succeeds.
 TEST_F(CloseTest, CloseOfASlotWithoutBoardReleasesOnlyTheCamera) {
   AcqInstance scratch{};
-  scratch.fgclass = &module_->Class();
-  ASSERT_NE(module_->Class().OpenRequest(module_->Proc(), &scratch), nullptr);
+  ASSERT_NE(RequestSlot(scratch), nullptr);
   ASSERT_NE(scratch.currInst, nullptr);
   EXPECT_EQ(CloseEntry(scratch), 2);
   EXPECT_TRUE(tbtest::SimCallLog().empty());
