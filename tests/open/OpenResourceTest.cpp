@@ -2,16 +2,12 @@
 // memory-check lines), every host allocation failing in turn, sensors too
 // large for the allocator, and the slots handed out around opens.
 #include <algorithm>
-#include <cstdio>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "OpenTestSupport.h"
 #include "state/BoardData.h"
-
-extern "C" TbStatus CameraUnInit(TbCameraHandle h);  // the simulated SDK's export
 
 namespace opentest {
 namespace {
