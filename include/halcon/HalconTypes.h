@@ -210,10 +210,10 @@ constexpr size_t kClassReservedWords = 20;
 struct AcqClass {
   char name[kTextFieldSize];             // 0    host only
   void *library_handle;                  // 1024 host only
-  int32_t reg_value_a;                   // 1032 the interface version the record is laid out for
+  int32_t interface_version;             // 1032 the record layout the module was built for
   int32_t interface_flags;               // 1036 host only
-  bool reg_flag;                         // 1040 interface available
-  int32_t reg_value_b;                   // 1044 current number of instances
+  bool interface_available;              // 1040
+  int32_t current_instances;             // 1044 instances open now
   int32_t num_instances;                 // 1048 number of instance slots
   AcqInstance *instance[kMaxInstances];  // 1056
   FgOpenRequestFn OpenRequest;           // 3104
@@ -239,10 +239,10 @@ struct AcqClass {
 static_assert(sizeof(AcqClass) == 6520, "AcqClass layout");
 static_assert(offsetof(AcqClass, name) == 0, "AcqClass layout");
 static_assert(offsetof(AcqClass, library_handle) == 1024, "AcqClass layout");
-static_assert(offsetof(AcqClass, reg_value_a) == 1032, "AcqClass layout");
+static_assert(offsetof(AcqClass, interface_version) == 1032, "AcqClass layout");
 static_assert(offsetof(AcqClass, interface_flags) == 1036, "AcqClass layout");
-static_assert(offsetof(AcqClass, reg_flag) == 1040, "AcqClass layout");
-static_assert(offsetof(AcqClass, reg_value_b) == 1044, "AcqClass layout");
+static_assert(offsetof(AcqClass, interface_available) == 1040, "AcqClass layout");
+static_assert(offsetof(AcqClass, current_instances) == 1044, "AcqClass layout");
 static_assert(offsetof(AcqClass, num_instances) == 1048, "AcqClass layout");
 static_assert(offsetof(AcqClass, instance) == 1056, "AcqClass layout");
 static_assert(offsetof(AcqClass, OpenRequest) == 3104, "AcqClass layout");

@@ -20,6 +20,10 @@ constexpr int32_t kTbTriggerContinuous = 0;
 constexpr int32_t kTbTriggerSoftware = 1;
 constexpr int32_t kTbTriggerHardware = 2;
 
+// Mirror directions of CameraSetMirror / CameraGetMirror.
+constexpr int32_t kTbMirrorHorizontal = 0;
+constexpr int32_t kTbMirrorVertical = 1;
+
 constexpr int32_t kTbMaxDevices = 256;
 constexpr int32_t kTbMaxMediaTypes = 16;
 

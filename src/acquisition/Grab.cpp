@@ -137,11 +137,11 @@ Herror MakeImages(Hproc_handle proc_id, AcqInstance *fginst, AcqImage *image, in
   Herror err = CheckedCall(traced::kReadVar64, [&] {
     return HAccessGlVar(proc_id, kGlVarInitNewImage, kGlVarModeGet, &save, 0.0, nullptr, nullptr, 0);
   });
-  if (err > H_MSG_TRUE) return err;
+  if (tb::host::IsHostError(err)) return err;
   err = CheckedCall(traced::kClearVar64, [&] {
     return HAccessGlVar(proc_id, kGlVarInitNewImage, kGlVarModeSet, nullptr, 0.0, nullptr, nullptr, 0);
   });
-  if (err > H_MSG_TRUE) return err;
+  if (tb::host::IsHostError(err)) return err;
   auto restore = [&](const TracedCall &call) -> Herror {
     return CheckedCall(call, [&] {
       return HAccessGlVar(proc_id, kGlVarInitNewImage, kGlVarModeSet, nullptr, static_cast<double>(save), nullptr,
@@ -159,17 +159,17 @@ Herror MakeImages(Hproc_handle proc_id, AcqInstance *fginst, AcqImage *image, in
   const int32_t bits = fginst->open.bits_per_channel;
   if (bits > kMaxUint2ImageBits) {
     const Herror restored = restore(traced::kRestoreVar64TooManyBits);
-    return restored > H_MSG_TRUE ? restored : tb::kErrRefused;
+    return tb::host::IsHostError(restored) ? restored : tb::kErrRefused;
   }
   *byte_image = bits <= kMaxByteImageBits;
   const int32_t type = *byte_image ? BYTE_IMAGE : UINT2_IMAGE;
 
   for (int32_t i = 0; i < count; ++i) {
     const Herror made = HNewImage(proc_id, &image[i], type, width, height);
-    if (made != H_MSG_TRUE) {
+    if (tb::host::Failed(made)) {
       const Herror restored =
           restore(*byte_image ? traced::kRestoreVar64AfterByteImageFailed : traced::kRestoreVar64AfterUint2ImageFailed);
-      return restored > H_MSG_TRUE ? restored : made;
+      return tb::host::IsHostError(restored) ? restored : made;
     }
   }
   return restore(traced::kRestoreVar64);
@@ -207,16 +207,16 @@ Herror FGGrab(Hproc_handle proc_id, AcqInstance *fginst, AcqImage *image, int32_
   TbFrameHead head{};
   uint8_t *frame = nullptr;
   Herror err = TakeFrame(fginst, inst, &head, &frame);
-  if (err != tb::kOk) return err;
+  if (tb::host::Failed(err)) return err;
   fginst->open.image_width = head.iWidth;
   fginst->open.image_height = head.iHeight;
 
   bool byte_image = true;
   err = MakeImages(proc_id, fginst, image, num_image, head.iWidth, head.iHeight, &byte_image);
-  if (err > H_MSG_TRUE) return err;
+  if (tb::host::IsHostError(err)) return err;
 
   err = FillImages(fginst, frame, image, *num_image, byte_image, head.iWidth, head.iHeight);
-  if (err > H_MSG_TRUE) return err;
+  if (tb::host::IsHostError(err)) return err;
 
   fginst->async_grab = false;
   return tb::kOk;

@@ -11,6 +11,7 @@
 #include <exception>
 #include <limits>
 #include <string>
+#include <string_view>
 
 #include "device/DeviceList.h"
 #include "device/FrameBufferSize.h"
@@ -18,13 +19,12 @@
 #include "halcon/HostErrors.h"
 #include "host/Entries.h"
 #include "host/HostCall.h"
+#include "messages/MessageTable.h"
 #include "params/Choices.h"
 #include "params/ColorSpaces.h"
 #include "params/Defaults.h"
 #include "platform/MessageBox.h"
-#include "sdk/MessageTable.h"
 #include "sdk/SdkEntryTable.h"
-#include "sdk/SdkLoader.h"
 #include "state/ModuleState.h"
 
 namespace {
@@ -34,17 +34,17 @@ using tb::device::FieldEqualsNoCase;
 using tb::device::FieldTextLength;
 using tb::params::AcceptsBits;
 using tb::params::ColorSpaceRule;
-using tb::params::kColorSpaceRules;
 using tb::params::OutputFormat;
 using tb::sdk::g_Sdk;
 
-constexpr const char *kDefaultDevice = "default";
+// The device text that selects the first camera found.
+constexpr const char *kFirstCameraDevice = "default";
 constexpr int64_t kDefaultGrabTimeoutMs = tb::params::defaults::kGrabTimeoutMs;
 constexpr int32_t kMaxPort = 3;
 constexpr int32_t kRequiredLineIn = 0;
 // External triggering needs a software or hardware mode beside continuous.
 constexpr int32_t kMinTriggerModesForExternal = 3;
-constexpr int32_t kDefaultPwmCycle = 1000;
+constexpr int32_t kDefaultPwmCycle = tb::params::defaults::kPwmCycle;
 constexpr int32_t kDefaultPwmDuty = tb::params::defaults::kPwmDuty;
 
 // The I/O mode names a newly opened handle reports (none is sent to the camera).
@@ -53,12 +53,6 @@ constexpr const char *kIoModeStrobeOutput = tb::params::kIoModeNameStrobeOutput;
 constexpr const char *kIoModeGpOutput = tb::params::kIoModeNameGpOutput;
 
 constexpr const char *kGenericNotString = "Generic parameter accepts only string values!";
-
-const ColorSpaceRule *FindColorSpaceRule(const AcqOpenParams &params) {
-  for (const ColorSpaceRule &rule : kColorSpaceRules)
-    if (FieldEqualsNoCase(params.color_space, sizeof params.color_space, rule.name)) return &rule;
-  return nullptr;
-}
 
 // Shows one of the open's messages in the module's language and waits for the user.
 void ShowOpenMessage(int message) {
@@ -69,7 +63,7 @@ void ShowOpenMessage(int message) {
 // camera is taken and its display name replaces the host record's device text,
 // so that the board and the duplicate check both see display names.
 int SelectDevice(AcqOpenParams &params) {
-  if (FieldEqualsNoCase(params.device, sizeof params.device, kDefaultDevice)) {
+  if (FieldEqualsNoCase(params.device, sizeof params.device, kFirstCameraDevice)) {
     const std::string name = GetDeviceFriendlyName(g_DeviceList[0]);
     CopyToField(params.device, sizeof params.device, name.c_str(), name.size());
     return 0;
@@ -143,9 +137,10 @@ bool ApplyRegion(AcqOpenParams &params, int32_t sensor_width, int32_t sensor_hei
   return params.start_col + width <= sensor_width && params.start_row + height <= sensor_height;
 }
 
-// Open, check: what the request asks against what the camera offers. Sets the
-// channel count and the camera's output format once the colour space is known.
-Herror CheckRequest(AcqInstance *fginst, InstanceData *slot) {
+// Open, check: what the request asks against what the camera offers. Once
+// the colour space is accepted, and before the remaining checks, it sets the
+// handle's channel count and the camera's output format.
+Herror CheckRequestAndSetFormat(AcqInstance *fginst, InstanceData *slot) {
   const AcqOpenParams &params = fginst->open;
   const TbCapability &capability = slot->tCapability;
 
@@ -156,7 +151,8 @@ Herror CheckRequest(AcqInstance *fginst, InstanceData *slot) {
     return tb::kErrValueNotSupported;
   }
 
-  const ColorSpaceRule *rule = FindColorSpaceRule(params);
+  const ColorSpaceRule *rule = tb::params::FindColorSpaceRule(
+      std::string_view(params.color_space, FieldTextLength(params.color_space, sizeof params.color_space)));
   if (rule == nullptr) return tb::kErrValueNotSupported;
   if (!AcceptsBits(*rule, params.bits_per_channel)) {
     ShowOpenMessage(kMsgBadBitsPerChannel);
@@ -174,18 +170,16 @@ Herror CheckRequest(AcqInstance *fginst, InstanceData *slot) {
   return tb::kOk;
 }
 
-// Open, allocate: the slot's board, unless it has one.
-Herror AllocateBoard(Hproc_handle proc_id, const AcqOpenParams &params, InstanceData *slot, bool *board_allocated) {
-  *board_allocated = false;
-  if (slot->board != nullptr) return H_MSG_TRUE;
+// Open, allocate: the slot's board. The open request hands out only a slot
+// without one, so every board belongs to the one handle that opened it.
+Herror AllocateBoard(Hproc_handle proc_id, const AcqOpenParams &params, InstanceData *slot) {
   BoardData *board = nullptr;
   const Herror status = tb::host::CheckedAlloc(proc_id, sizeof(BoardData), tb::host::traced::kAllocBoard, &board);
-  if (status != H_MSG_TRUE) return status;
+  if (tb::host::Failed(status)) return status;
   std::memset(board, 0, sizeof *board);
   CopyToField(board->szDeviceName, sizeof board->szDeviceName, params.device,
               FieldTextLength(params.device, sizeof params.device));
   slot->board = board;
-  *board_allocated = true;
   return H_MSG_TRUE;
 }
 
@@ -203,8 +197,7 @@ bool ApplyGeometry(AcqInstance *fginst, const TbCapability &capability) {
   return ApplyRegion(params, sensor_width, sensor_height);
 }
 
-// Open, allocate: the board's frame buffers, each for the sensor's largest
-// frame, any earlier buffer freed first.
+// Open, allocate: the new board's frame buffers, each for the sensor's largest frame.
 Herror AllocateFrameBuffers(Hproc_handle proc_id, InstanceData *slot, const TbCapability &capability) {
   // Sized in 64 bits: a large sensor must not wrap into a buffer smaller than
   // the frames processed into it. Both sizes are positive here.
@@ -214,15 +207,11 @@ Herror AllocateFrameBuffers(Hproc_handle proc_id, InstanceData *slot, const TbCa
   const size_t frame_buffer_size = static_cast<size_t>(buffer_bytes);
 
   BoardData *board = slot->board;
-  const int32_t buffer_count = slot->iFrameBufferCount < kMaxFrameBuffers ? slot->iFrameBufferCount : kMaxFrameBuffers;
+  const int32_t buffer_count = FrameBuffersInUse(*slot);
   for (int32_t i = 0; i < buffer_count; ++i) {
-    if (board->BoardFrameBuffer[i] != nullptr) {
-      tb::host::Free(proc_id, board->BoardFrameBuffer[i], tb::host::memcheck::kFreeOldFrameBuffer);
-      board->BoardFrameBuffer[i] = nullptr;
-    }
     const Herror status = tb::host::CheckedAlloc(proc_id, frame_buffer_size, tb::host::traced::kAllocFrameBuffer,
                                                  &board->BoardFrameBuffer[i]);
-    if (status != H_MSG_TRUE) {
+    if (tb::host::Failed(status)) {
       board->BoardFrameBuffer[i] = nullptr;  // nothing of a failed allocation is kept
       return status;
     }
@@ -236,9 +225,9 @@ void StartCamera(InstanceData *slot) {
   ++giOpenCount;
   ++slot->board->iRefCount;
   g_Sdk.CameraPlay(slot->hCamera);
-  CopyToField(slot->szIOMode[0], kIoModeNameSize, kIoModeTriggerInput, std::strlen(kIoModeTriggerInput));
-  CopyToField(slot->szIOMode[1], kIoModeNameSize, kIoModeStrobeOutput, std::strlen(kIoModeStrobeOutput));
-  CopyToField(slot->szIOMode[2], kIoModeNameSize, kIoModeGpOutput, std::strlen(kIoModeGpOutput));
+  CopyToField(slot->szIOMode[kIoModeInput0], kIoModeNameSize, kIoModeTriggerInput, std::strlen(kIoModeTriggerInput));
+  CopyToField(slot->szIOMode[kIoModeOutput0], kIoModeNameSize, kIoModeStrobeOutput, std::strlen(kIoModeStrobeOutput));
+  CopyToField(slot->szIOMode[kIoModeOutput1], kIoModeNameSize, kIoModeGpOutput, std::strlen(kIoModeGpOutput));
   slot->iPWMOut0Cycle = kDefaultPwmCycle;
   slot->iPWMOut1Cycle = kDefaultPwmCycle;
   slot->iPWMOut0Duty = kDefaultPwmDuty;
@@ -253,23 +242,21 @@ Herror OpenInitialisedCamera(Hproc_handle proc_id, AcqInstance *fginst, Instance
   g_Sdk.CameraGetImageResolution(slot->hCamera, &slot->tResolution);
   const TbCapability &capability = slot->tCapability;
 
-  const Herror checked = CheckRequest(fginst, slot);
-  if (checked != tb::kOk) return ReleaseOpenResources(proc_id, slot, false, checked);
+  const Herror checked = CheckRequestAndSetFormat(fginst, slot);
+  if (tb::host::Failed(checked)) return ReleaseOpenResources(proc_id, slot, checked);
 
-  bool board_allocated = false;
-  const Herror allocated = AllocateBoard(proc_id, fginst->open, slot, &board_allocated);
-  if (allocated != H_MSG_TRUE) return ReleaseOpenResources(proc_id, slot, false, allocated);
+  const Herror allocated = AllocateBoard(proc_id, fginst->open, slot);
+  if (tb::host::Failed(allocated)) return ReleaseOpenResources(proc_id, slot, allocated);
 
   if (!GenericListIsStrings(fginst->generic, fginst->num_generic)) {
     if (HDoLowError) IOPrintErrorMessage(const_cast<char *>(kGenericNotString));
-    return ReleaseOpenResources(proc_id, slot, board_allocated, tb::kErrWrongType);
+    return ReleaseOpenResources(proc_id, slot, tb::kErrWrongType);
   }
 
-  if (!ApplyGeometry(fginst, capability))
-    return ReleaseOpenResources(proc_id, slot, board_allocated, tb::kErrImagePart);
+  if (!ApplyGeometry(fginst, capability)) return ReleaseOpenResources(proc_id, slot, tb::kErrImagePart);
 
   const Herror buffers = AllocateFrameBuffers(proc_id, slot, capability);
-  if (buffers != H_MSG_TRUE) return ReleaseOpenResources(proc_id, slot, board_allocated, buffers);
+  if (tb::host::Failed(buffers)) return ReleaseOpenResources(proc_id, slot, buffers);
 
   StartCamera(slot);
   return H_MSG_TRUE;
@@ -307,17 +294,16 @@ Herror OpenCamera(Hproc_handle proc_id, AcqInstance *fginst) {
 
 }  // namespace
 
-Herror ReleaseOpenResources(Hproc_handle proc_id, InstanceData *slot, bool board_allocated, Herror error) noexcept {
+Herror ReleaseOpenResources(Hproc_handle proc_id, InstanceData *slot, Herror error) noexcept {
   BoardData *board = slot->board;
   if (board != nullptr) {
-    const int32_t buffer_count =
-        slot->iFrameBufferCount < kMaxFrameBuffers ? slot->iFrameBufferCount : kMaxFrameBuffers;
+    const int32_t buffer_count = FrameBuffersInUse(*slot);
     for (int32_t i = 0; i < buffer_count; ++i) {
       if (board->BoardFrameBuffer[i] == nullptr) continue;
       tb::host::Free(proc_id, board->BoardFrameBuffer[i], tb::host::memcheck::kReleaseFrameBuffer);
       board->BoardFrameBuffer[i] = nullptr;
     }
-    if (board_allocated) tb::host::Free(proc_id, board, tb::host::memcheck::kReleaseBoard);
+    tb::host::Free(proc_id, board, tb::host::memcheck::kReleaseBoard);
   }
   slot->board = nullptr;
   if (slot->hCamera != 0) {

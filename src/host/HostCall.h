@@ -16,14 +16,26 @@ namespace tb::host {
 // Source name passed to every host service that takes one.
 constexpr const char *kSourceName = "hAcqTalbrix";
 
+// The two readings of a host status (2 is success). A step whose output the
+// module goes on to use (an allocation, an image, a step of its own) has
+// failed on anything but 2. A result above 2 is a host error number: the
+// checked call hands it to HProcessErr, and an entry answering through a
+// checked call ends on it.
+constexpr bool Failed(Herror status) {
+  return status != H_MSG_TRUE;
+}
+constexpr bool IsHostError(Herror status) {
+  return status > H_MSG_TRUE;
+}
+
 // The checked call of one traced host call: `call` makes it and returns its status.
 template <typename Call>
 Herror CheckedCall(const TracedCall &traced, Call &&call) {
   if (IOGetSpyProcCallSwitch()) IOSpyProcCall(traced.text, traced.line, kSourceName);
   const Herror result = call();
-  if (result > H_MSG_TRUE) {
+  if (IsHostError(result)) {
     const Herror replaced = HProcessErr(traced.text, result, traced.line, kSourceName);
-    return replaced > H_MSG_TRUE ? replaced : result;
+    return IsHostError(replaced) ? replaced : result;
   }
   return result;
 }

@@ -13,12 +13,11 @@
 #include "halcon/HostErrors.h"
 #include "host/Entries.h"
 #include "host/HostCall.h"
+#include "messages/MessageTable.h"
 #include "params/Answer.h"
 #include "params/Catalogue.h"
 #include "params/ColorSpaces.h"
-#include "sdk/MessageTable.h"
 #include "sdk/SdkEntryTable.h"
-#include "sdk/SdkLoader.h"
 #include "state/ModuleState.h"
 
 namespace {
@@ -105,7 +104,7 @@ Herror AllocateValues(Hproc_handle proc_id, int32_t count, int32_t line, Hcpar *
 Herror AnswerList(Hproc_handle proc_id, const InfoAnswer &answer, Hcpar **values, int32_t *numValues) {
   Hcpar *list = nullptr;
   const Herror status = AllocateValues(proc_id, answer.count, answer.alloc_line, &list);
-  if (status != H_MSG_TRUE) return status;
+  if (tb::host::Failed(status)) return status;
   for (int32_t i = 0; i < answer.count; ++i) {
     if (answer.kind == InfoKind::kTexts)
       PutText(list[i], answer.texts[i]);
@@ -143,7 +142,7 @@ Herror AnswerCameraList(Hproc_handle proc_id, const char **info, Hcpar **values,
   }
   Hcpar *list = nullptr;
   const Herror status = AllocateValues(proc_id, giCameraCounts, kCameraListLine, &list);
-  if (status != H_MSG_TRUE) return status;
+  if (tb::host::Failed(status)) return status;
   for (int32_t i = 0; i < giCameraCounts; ++i) PutText(list[i], g_CameraNames[i]);
   *values = list;
   *numValues = giCameraCounts;

@@ -3,34 +3,19 @@
 
 #include "halcon/HostErrors.h"
 #include "host/Entries.h"
-#include "sdk/SdkLoader.h"
+#include "params/Defaults.h"
 #include "state/ModuleState.h"
 
 namespace {
 
-// What registration tells the host about the interface. Value A is the host's
-// interface-version field: it names the record layout the module was built
-// for, and a current HALCON refuses or misreads a record claiming an older one.
-constexpr int32_t kRegistrationValueA = kHalconInterfaceVersion;
-constexpr bool kRegistrationFlag = true;
-constexpr int32_t kRegistrationValueB = 0;
+// What registration tells the host about the interface. The interface
+// version names the record layout the module was built for: a current HALCON
+// refuses or misreads a record claiming an older one.
+constexpr int32_t kInterfaceVersion = kHalconInterfaceVersion;
+constexpr bool kInterfaceAvailable = true;
+constexpr int32_t kInstancesAtRegistration = 0;
 
-// Defaults of the open parameters.
-constexpr int32_t kDefaultHorizontalResolution = 1;
-constexpr int32_t kDefaultVerticalResolution = 1;
-constexpr int32_t kDefaultImageWidth = 0;
-constexpr int32_t kDefaultImageHeight = 0;
-constexpr int32_t kDefaultStartRow = 0;
-constexpr int32_t kDefaultStartColumn = 0;
-constexpr int32_t kDefaultField = 4;
-constexpr int32_t kDefaultBitsPerChannel = 8;
-constexpr const char *kDefaultColorSpace = "Gray";
-constexpr float kDefaultGain = 1.0f;
-constexpr bool kDefaultExternalTrigger = false;
-constexpr const char *kDefaultCameraType = "auto";
-constexpr const char *kDefaultDevice = "0";
-constexpr int32_t kDefaultPort = 0;
-constexpr int32_t kDefaultLineIn = 0;
+namespace D = tb::params::defaults;
 
 // Writes a text with its terminator and leaves the rest of the field as it was.
 template <size_t N>
@@ -66,21 +51,21 @@ void WriteEntries(AcqClass *fgclass) {
 }
 
 void WriteDefaults(AcqOpenParams &defaults) {
-  defaults.horizontal_resolution = kDefaultHorizontalResolution;
-  defaults.vertical_resolution = kDefaultVerticalResolution;
-  defaults.image_width = kDefaultImageWidth;
-  defaults.image_height = kDefaultImageHeight;
-  defaults.start_row = kDefaultStartRow;
-  defaults.start_col = kDefaultStartColumn;
-  defaults.field = kDefaultField;
-  defaults.bits_per_channel = kDefaultBitsPerChannel;
-  WriteText(defaults.color_space, kDefaultColorSpace);
-  defaults.gain = kDefaultGain;
-  defaults.external_trigger = kDefaultExternalTrigger;
-  WriteText(defaults.camera_type, kDefaultCameraType);
-  WriteText(defaults.device, kDefaultDevice);
-  defaults.port = kDefaultPort;
-  defaults.line_in = kDefaultLineIn;
+  defaults.horizontal_resolution = D::kOpenHorizontalResolution;
+  defaults.vertical_resolution = D::kOpenVerticalResolution;
+  defaults.image_width = D::kOpenImageWidth;
+  defaults.image_height = D::kOpenImageHeight;
+  defaults.start_row = D::kOpenStartRow;
+  defaults.start_col = D::kOpenStartColumn;
+  defaults.field = D::kOpenField;
+  defaults.bits_per_channel = D::kOpenBitsPerChannel;
+  WriteText(defaults.color_space, D::kOpenColorSpace);
+  defaults.gain = D::kOpenGain;
+  defaults.external_trigger = D::kOpenExternalTrigger;
+  WriteText(defaults.camera_type, D::kOpenCameraType);
+  WriteText(defaults.device, D::kOpenDevice);
+  defaults.port = D::kOpenPort;
+  defaults.line_in = D::kOpenLineIn;
 }
 
 }  // namespace
@@ -92,9 +77,9 @@ extern "C" Herror FGInit(Hproc_handle /*proc_id*/, AcqClass *fgclass) {
   // Every slot starts over; open handles are dropped, not closed.
   ResetSlots();
 
-  fgclass->reg_value_a = kRegistrationValueA;
-  fgclass->reg_flag = kRegistrationFlag;
-  fgclass->reg_value_b = kRegistrationValueB;
+  fgclass->interface_version = kInterfaceVersion;
+  fgclass->interface_available = kInterfaceAvailable;
+  fgclass->current_instances = kInstancesAtRegistration;
   fgclass->num_instances = kMaxInstances;
   WriteEntries(fgclass);
   WriteDefaults(fgclass->defaults);

@@ -61,8 +61,8 @@ inline constexpr CodedTexts<2> kInputModes{{kIoModeNameGpInput, kIoModeNameTrigg
                                            {kIoModeGpInput, kIoModeTriggerInput}};
 // The modes both output lines accept when set. Out0Mod's value list is this
 // list; Out1Mod's value list names only two of them (below). Setting Out1Mod
-// still takes all three: the two lists differ on purpose, as the interface has
-// always answered them, and neither is to be derived from the other.
+// still takes all three: the value list and the accepted modes are separate
+// answers of the interface, and neither is derived from the other.
 inline constexpr CodedTexts<3> kOutputModes{{kIoModeNameGpOutput, kIoModeNameStrobeOutput, kIoModeNamePwmOutput},
                                             {kIoModeGpOutput, kIoModeStrobeOutput, kIoModePwmOutput}};
 inline constexpr const char *kOut1ModeValues[] = {kIoModeNameGpOutput, kIoModeNamePwmOutput};

@@ -5,9 +5,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
-#include "params/TextCompare.h"
 #include "tbcamsdk/TbSdkTypes.h"
+#include "text/AsciiCase.h"
 
 namespace tb::params {
 
@@ -15,8 +16,8 @@ namespace tb::params {
 // offer; a gray handle is opened with one of them.
 inline constexpr int64_t kOfferedBitsPerChannel[] = {8, 10, 12};
 // The bits per channel the set entry accepts: two depths more than are
-// offered. Both lists are the interface's answers as they have always been;
-// the difference is deliberate and neither list is to be derived from the other.
+// offered. The two lists are separate answers of the interface: neither is
+// derived from the other.
 inline constexpr int64_t kSettableBitsPerChannel[] = {8, 10, 12, 14, 16};
 
 // Colour is delivered with this many bits per channel only.
@@ -60,14 +61,21 @@ inline constexpr const ColorSpaceRule &kBgr24Rule = kColorSpaceRules[2];
 inline constexpr const char *kColorSpaceValues[] = {kBgr24Rule.name, kGrayRule.name};
 
 // The rule of a colour space named ignoring case; null when there is none.
-inline const ColorSpaceRule *FindColorSpaceRule(const char *name) {
+inline const ColorSpaceRule *FindColorSpaceRule(std::string_view name) {
   for (const ColorSpaceRule &rule : kColorSpaceRules)
-    if (EqualsIgnoreCase(name, rule.name)) return &rule;
+    if (tb::text::EqualsNoCase(name, rule.name)) return &rule;
   return nullptr;
 }
 
 constexpr bool AcceptsBits(const ColorSpaceRule &rule, int32_t bits) {
   return bits >= 0 && bits < 32 && (rule.accepted_bits & BitsMask(bits)) != 0;
+}
+
+// Whether a handle delivering `channels` host images per frame may be given
+// `bits` per channel by the set entry: gray takes any settable depth, colour
+// none deeper than its one.
+constexpr bool ChannelsTakeBits(int32_t channels, int64_t bits) {
+  return channels == 1 || bits <= kColourBitsPerChannel;
 }
 
 // The output format the SDK is asked to deliver for a colour space and depth.

@@ -1,14 +1,16 @@
-// Defaults of the numeric parameters. A parameter has two: the default its
-// range query answers, and the value the get entry answers for a handle
-// without a camera. For most parameters both are the same value and one
-// constant serves the catalogue and the get entry alike. Where the two
-// answers differ, each has its own name (...RangeDefault for the catalogue,
-// ...WithoutCamera for the get entry): the difference is deliberate, both
-// values are the interface's answers as they have always been, and neither is
-// to be derived from the other.
+// Defaults of the numeric parameters, of a newly opened handle and of the
+// host's open parameters. A numeric parameter has two: the default its range
+// query answers, and the value the get entry answers for a handle without a
+// camera. For most parameters both are the same value and one constant serves
+// the catalogue and the get entry alike. Where the two answers differ, each
+// has its own name (...RangeDefault for the catalogue, ...WithoutCamera for
+// the get entry): they are separate answers of the interface, and neither is
+// derived from the other.
 #pragma once
 
 #include <cstdint>
+
+#include "params/ColorSpaces.h"
 
 namespace tb::params::defaults {
 
@@ -47,5 +49,27 @@ constexpr int32_t kStrobePulseWidthRangeDefault = 10;
 constexpr int32_t kStrobePulseWidthWithoutCamera = 0;
 constexpr int32_t kColorTemperatureRangeDefault = 2;
 constexpr int32_t kColorTemperatureWithoutCamera = 0;  // also on a monochrome camera
+
+// --- a newly opened handle (besides kGrabTimeoutMs and kPwmDuty)
+
+constexpr int32_t kPwmCycle = 1000;  // both PWM outputs
+
+// --- the host's open parameters, as registration writes them into the class record
+
+constexpr int32_t kOpenHorizontalResolution = 1;
+constexpr int32_t kOpenVerticalResolution = 1;
+constexpr int32_t kOpenImageWidth = 0;  // 0: the rest of the sensor
+constexpr int32_t kOpenImageHeight = 0;
+constexpr int32_t kOpenStartRow = 0;
+constexpr int32_t kOpenStartColumn = 0;
+constexpr int32_t kOpenField = 4;
+constexpr int32_t kOpenBitsPerChannel = 8;
+inline constexpr const char *kOpenColorSpace = kGrayRule.name;
+constexpr float kOpenGain = 1.0f;
+constexpr bool kOpenExternalTrigger = false;
+inline constexpr const char *kOpenCameraType = "auto";
+inline constexpr const char *kOpenDevice = "0";
+constexpr int32_t kOpenPort = 0;
+constexpr int32_t kOpenLineIn = 0;
 
 }  // namespace tb::params::defaults

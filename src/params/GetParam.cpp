@@ -11,6 +11,7 @@
 #include "host/Entries.h"
 #include "params/Answer.h"
 #include "params/Catalogue.h"
+#include "params/Channel.h"
 #include "params/Choices.h"
 #include "params/ColorSpaces.h"
 #include "params/Defaults.h"
@@ -172,8 +173,6 @@ void GetOutputSize(GetCall &call) {
 
 // ------------------------------------------------------------ colour, gain
 
-enum Channel { kRed, kGreen, kBlue };
-
 // Gain code / 100 of one channel; the default without a colour camera.
 template <Channel Named>
 void GetChannelGain(GetCall &call) {
@@ -246,8 +245,8 @@ constexpr GetRow kGetTable[] = {
   {"auto_exposure_target",      GetInt32<&S::CameraGetAeTarget, D::kAutoExposureTargetWithoutCamera>},
   {"frame_speed",               GetInt32<&S::CameraGetFrameSpeed, D::kFrameSpeed>},
   {"anti_flick",                GetAntiFlick},
-  {"horizontal_mirror_enable",  GetMirror<0>},
-  {"vertical_mirror_enable",    GetMirror<1>},
+  {"horizontal_mirror_enable",  GetMirror<kTbMirrorHorizontal>},
+  {"vertical_mirror_enable",    GetMirror<kTbMirrorVertical>},
   {"sharpness",                 GetInt32<&S::CameraGetSharpness, D::kSharpness>},
   {"noise_reduction_2d",        GetChoice<&S::CameraGetNoiseFilterState, kEnableChoice>},
   {"noise_reduction_3d",        GetNoiseReduction3D},
@@ -281,9 +280,9 @@ constexpr GetRow kGetTable[] = {
   {"GPO1",                      GetGpo<1>},
   {"GPO2",                      GetGpo<2>},
   {"GPO3",                      GetGpo<3>},
-  {"In0Mod",                    GetIoMode<0>},
-  {"Out0Mod",                   GetIoMode<1>},
-  {"Out1Mod",                   GetIoMode<2>},
+  {"In0Mod",                    GetIoMode<kIoModeInput0>},
+  {"Out0Mod",                   GetIoMode<kIoModeOutput0>},
+  {"Out1Mod",                   GetIoMode<kIoModeOutput1>},
   {"PWMOut0Cycle",              GetPwm<&InstanceData::iPWMOut0Cycle>},
   {"PWMOut0Duty",               GetPwm<&InstanceData::iPWMOut0Duty>},
   {"PWMOut1Cycle",              GetPwm<&InstanceData::iPWMOut1Cycle>},

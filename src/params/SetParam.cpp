@@ -15,7 +15,9 @@
 
 #include "halcon/HostErrors.h"
 #include "host/Entries.h"
+#include "host/HostCall.h"
 #include "params/Catalogue.h"
+#include "params/Channel.h"
 #include "params/Choices.h"
 #include "params/ColorSpaces.h"
 #include "params/Region.h"
@@ -56,10 +58,10 @@ using IntSetter = TbStatus (*)(TbCameraHandle, int32_t);
 using UIntSetter = TbStatus (*)(TbCameraHandle, uint32_t);
 
 // Returns from a handler with the status of a value read that failed.
-#define TB_TRY(expression)                    \
-  do {                                        \
-    const Herror tb_status_ = (expression);   \
-    if (tb_status_ != kOk) return tb_status_; \
+#define TB_TRY(expression)                           \
+  do {                                               \
+    const Herror tb_status_ = (expression);          \
+    if (host::Failed(tb_status_)) return tb_status_; \
   } while (false)
 
 // ------------------------------------------------------------ generic rows
@@ -162,9 +164,6 @@ Herror SetAntiFlick(SetCall &call) {
   return kOk;
 }
 
-constexpr int32_t kMirrorHorizontal = 0;
-constexpr int32_t kMirrorVertical = 1;
-
 template <int32_t Direction>
 Herror SetMirror(SetCall &call) {
   const char *text = nullptr;
@@ -263,8 +262,6 @@ Herror SetColorTemperature(SetCall &call) {
   return kOk;
 }
 
-enum Channel { kRed, kGreen, kBlue };
-
 // Channel gain: the camera's three codes are read, the named one replaced by
 // the value x 100 (truncated), and all three written back.
 template <Channel Named>
@@ -297,12 +294,9 @@ Herror SetBitsPerChannel(SetCall &call) {
   for (const int64_t candidate : kSettableBitsPerChannel) accepted = accepted || bits == candidate;
   if (!accepted) return kErrValueNotSupported;
   if (call.HasCamera()) {
-    // Colour is delivered with its one depth only (open refuses more).
-    if (call.fginst.num_channels != 1) {
-      if (bits > kColourBitsPerChannel) return kErrValueNotSupported;
-    } else {
+    if (!ChannelsTakeBits(call.fginst.num_channels, bits)) return kErrValueNotSupported;
+    if (call.fginst.num_channels == 1)
       g_Sdk.CameraSetIspOutFormat(call.Camera(), OutputFormat(kGrayRule, static_cast<int32_t>(bits)));
-    }
   }
   call.fginst.open.bits_per_channel = static_cast<int32_t>(bits);
   return kOk;
@@ -321,7 +315,7 @@ Herror SetColorSpace(SetCall &call) {
   if (index < 0) return kErrValueNotSupported;
   const ColorSpaceRule *rule = FindColorSpaceRule(kColorSpaceValues[index]);
   const int32_t bits = call.fginst.open.bits_per_channel;
-  if (rule->channels != 1 && bits > kColourBitsPerChannel) return kErrValueNotSupported;
+  if (!ChannelsTakeBits(rule->channels, bits)) return kErrValueNotSupported;
   call.fginst.num_channels = rule->channels;
   g_Sdk.CameraSetIspOutFormat(call.Camera(), OutputFormat(*rule, bits));
   WriteColorSpaceText(call.fginst, rule->name);
@@ -329,10 +323,6 @@ Herror SetColorSpace(SetCall &call) {
 }
 
 // ------------------------------------------------------------- I/O lines
-
-constexpr int kIoModeSlotInput0 = 0;
-constexpr int kIoModeSlotOutput0 = 1;
-constexpr int kIoModeSlotOutput1 = 2;
 
 // The mode name is kept as the caller spelled it.
 void StoreIoModeName(InstanceData &inst, int slot, const char *text) {
@@ -345,7 +335,7 @@ Herror SetInput0Mode(SetCall &call) {
   int32_t mode = 0;
   if (!MatchCodedText(kInputModes, text, &mode)) return kErrValueNotSupported;
   g_Sdk.CameraSetInPutIOMode(call.Camera(), 0, mode);
-  StoreIoModeName(call.inst, kIoModeSlotInput0, text);
+  StoreIoModeName(call.inst, kIoModeInput0, text);
   return kOk;
 }
 
@@ -423,8 +413,8 @@ constexpr SetRow kSetTable[] = {
   {"auto_exposure_target",      kAnyTag,    kCamera,   SetInt32<&S::CameraSetAeTarget>},
   {"frame_speed",               kAnyTag,    kCamera,   SetInt32<&S::CameraSetFrameSpeed>},
   {"anti_flick",                kAnyTag,    kCamera,   SetAntiFlick},
-  {"horizontal_mirror_enable",  STRING_PAR, kCamera,   SetMirror<kMirrorHorizontal>},
-  {"vertical_mirror_enable",    STRING_PAR, kCamera,   SetMirror<kMirrorVertical>},
+  {"horizontal_mirror_enable",  STRING_PAR, kCamera,   SetMirror<kTbMirrorHorizontal>},
+  {"vertical_mirror_enable",    STRING_PAR, kCamera,   SetMirror<kTbMirrorVertical>},
   {"sharpness",                 kAnyTag,    kCamera,   SetInt32<&S::CameraSetSharpness>},
   {"noise_reduction_2d",        STRING_PAR, kCamera,   SetChoice<&S::CameraSetNoiseFilter, kEnableChoice>},
   {"noise_reduction_3d",        STRING_PAR, kCamera,   SetNoiseReduction3D},
@@ -454,8 +444,8 @@ constexpr SetRow kSetTable[] = {
   {"bits_per_channel",          LONG_PAR,   kNoCamera, SetBitsPerChannel},
   {"color_space",               STRING_PAR, kCamera,   SetColorSpace},
   {"In0Mod",                    STRING_PAR, kCamera,   SetInput0Mode},
-  {"Out0Mod",                   STRING_PAR, kCamera,   SetOutputMode<0, kIoModeSlotOutput0>},
-  {"Out1Mod",                   STRING_PAR, kCamera,   SetOutputMode<1, kIoModeSlotOutput1>},
+  {"Out0Mod",                   STRING_PAR, kCamera,   SetOutputMode<0, kIoModeOutput0>},
+  {"Out1Mod",                   STRING_PAR, kCamera,   SetOutputMode<1, kIoModeOutput1>},
   {"PWMOut0Cycle",              kAnyTag,    kNoCamera, SetPwm<0, &InstanceData::iPWMOut0Cycle>},
   {"PWMOut0Duty",               kAnyTag,    kNoCamera, SetPwm<0, &InstanceData::iPWMOut0Duty>},
   {"PWMOut1Cycle",              kAnyTag,    kNoCamera, SetPwm<1, &InstanceData::iPWMOut1Cycle>},

@@ -18,8 +18,9 @@ struct SdkEntryTable {
 #undef TB_SDK_TABLE_MEMBER
 };
 
-// Bound entry points: module-wide state, declared with the rest in
-// state/ModuleState.h and defined in SdkEntryTable.cpp.
+// Bound entry points: module-wide state owned by the module's start and stop
+// (state/ModuleState.h), which bind and unbind them. Defined with its constant
+// initialiser, the table of refusing stand-ins, in SdkEntryTable.cpp.
 extern SdkEntryTable g_Sdk;
 
 // Names of every operation, in table order.

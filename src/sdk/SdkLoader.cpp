@@ -7,14 +7,22 @@
 #include <cstring>
 #include <string>
 
+#include "RegistryNames.h"
+#include "messages/MessageTable.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
 #include "platform/System.h"
-#include "sdk/MessageTable.h"
 #include "sdk/SdkEntryTable.h"
 
 namespace {
+
+using tb::platform::kRegCompanyKey;
+using tb::platform::kRegCompanyValue;
+using tb::platform::kRegLanguageValue;
+using tb::platform::kRegSdkKeyFormat;
+using tb::platform::kRegSdkPathValue;
+using tb::platform::kRegSettingsKeyFormat;
 
 constexpr size_t kCompanySize = 64;       // "Company"
 constexpr size_t kKeyNameSize = 260;      // formatted key names

@@ -26,8 +26,9 @@ bool CSorvikApp::InitInstance() {
     giLanguage = ReadLanguageIndex();
     tb::sdk::g_Sdk.CameraSdkInit(giLanguage);  // its result is not examined
     gbSdkReady = 1;
-    // A second reference that is never released: the host unloading the
-    // interface must not take the SDK away from the process.
+    // A second reference to the module's own file that is never released:
+    // the host unloading the interface must not unload the module itself
+    // while the process lives.
     char path[kModulePathSize] = {};
     if (tb::platform::GetOwnModulePath(path, sizeof path)) tb::platform::PinOwnModule(path);
   }

@@ -48,10 +48,5 @@ extern int32_t gbSdkReady;         // 1 once the SDK is loaded, bound and initia
 extern void *ghSdkModule;          // the loaded SDK library; null when not loaded
 extern int32_t giLoadMsgLanguage;  // language of the load-failure message only
 extern int32_t giLanguage;         // kLanguageEnglish, kLanguageSimplifiedChinese or kLanguageTraditionalChinese
-
-// The SDK's entry points. Defined with its constant initialiser, the table of
-// refusing stand-ins, in sdk/SdkEntryTable.cpp; bound by the start.
-namespace tb::sdk {
-struct SdkEntryTable;
-extern SdkEntryTable g_Sdk;
-}  // namespace tb::sdk
+// The SDK's entry points, tb::sdk::g_Sdk, have the same owner; the table is
+// declared with its type in sdk/SdkEntryTable.h.

@@ -94,8 +94,8 @@ TEST_F(HostDriverTest, RegistersWithAHostMadeClassRecord) {
   ASSERT_NE(seen.default_generic, nullptr);
   EXPECT_EQ(seen.num_default_generic, 1);
   for (size_t i = 0; i < kClassReservedWords; ++i) EXPECT_NE(seen.reserved[i], nullptr) << i;
-  EXPECT_EQ(seen.reg_value_a, 0);
-  EXPECT_FALSE(seen.reg_flag);
+  EXPECT_EQ(seen.interface_version, 0);
+  EXPECT_FALSE(seen.interface_available);
   EXPECT_EQ(seen.num_instances, 0);
   for (AcqInstance *cell : seen.instance) ASSERT_EQ(cell, nullptr);
   EXPECT_EQ(seen.OpenRequest, nullptr);

@@ -130,10 +130,10 @@ TEST(HostLayout, ClassRecord) {
   std::vector<Field<AcqClass>> fields = {
       {"name", 0, 8, [](const AcqClass &c) { return TextBits(c.name); }},
       {"library handle", 1024, 8, [](const AcqClass &c) { return PointerBits(c.library_handle); }},
-      {"registration value A", 1032, 4, [](const AcqClass &c) { return Bits(c.reg_value_a); }},
+      {"interface version", 1032, 4, [](const AcqClass &c) { return Bits(c.interface_version); }},
       {"interface flags", 1036, 4, [](const AcqClass &c) { return Bits(c.interface_flags); }},
-      {"registration flag", 1040, 1, [](const AcqClass &c) { return FlagBits(c.reg_flag); }},
-      {"registration value B", 1044, 4, [](const AcqClass &c) { return Bits(c.reg_value_b); }},
+      {"interface available", 1040, 1, [](const AcqClass &c) { return FlagBits(c.interface_available); }},
+      {"current instances", 1044, 4, [](const AcqClass &c) { return Bits(c.current_instances); }},
       {"instance slots", 1048, 4, [](const AcqClass &c) { return Bits(c.num_instances); }},
       {"first instance cell", 1056, 8, [](const AcqClass &c) { return PointerBits(c.instance[0]); }},
       {"last instance cell", 1056 + 255 * 8, 8, [](const AcqClass &c) { return PointerBits(c.instance[255]); }},

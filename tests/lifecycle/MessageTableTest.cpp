@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
+#include "messages/MessageTable.h"
 #include "platform/MessageBox.h"
-#include "sdk/MessageTable.h"
-#include "sdk/SdkLoader.h"
+#include "state/ModuleState.h"
 
 namespace {
 

@@ -397,8 +397,7 @@ TEST_F(OpenCheckTest, RefusedRegionLeavesTheWorkedOutSizeInTheHostRecord) {
     none.type = LONG_PAR;
     fginst.generic = &none;
     fginst.num_generic = 1;
-    fginst.fgclass = &module_->Class();
-    ASSERT_NE(module_->Class().OpenRequest(module_->Proc(), &fginst), nullptr);
+    ASSERT_NE(RequestSlot(fginst), nullptr);
     EXPECT_EQ(module_->Class().Open(module_->Proc(), &fginst), 5308);
     EXPECT_EQ(fginst.open.image_width, c.width_after);
     EXPECT_EQ(fginst.open.image_height, c.height_after);

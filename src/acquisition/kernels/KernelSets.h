@@ -9,10 +9,10 @@
 
 #include "acquisition/kernels/Kernels.h"
 
-#if defined(__x86_64__) || defined(_M_X64) || defined(__i386__)
-#define TB_KERNELS_X86 1
-#else
-#define TB_KERNELS_X86 0
+// TB_KERNELS_X86 is 1 where the build compiles the instruction-set sources
+// (an x86-64 target), else 0; the build alone decides it.
+#if !defined(TB_KERNELS_X86)
+#error "TB_KERNELS_X86 is defined by the build of the kernels"
 #endif
 
 namespace tb::kernels {

@@ -1,7 +1,8 @@
 // The registry of machines without one: the registry-export file named by
-// TALBRIX_REGISTRY, else /etc/talbrix/registry.reg. The file is read again at
-// every open, so a changed file takes effect at the next open; it is never
-// written, so create-or-open of a missing key simply fails.
+// TALBRIX_REGISTRY, else /etc/talbrix/registry.reg. Each key open reads the
+// file anew; the module opens keys only while it is loaded, so a changed file
+// takes effect at the module's next load. The file is never written, so
+// create-or-open of a missing key simply fails.
 #include "platform/Registry.h"
 
 #include <cstdio>
@@ -10,7 +11,8 @@
 #include <new>
 #include <string>
 
-#include "platform/RegistryFile.h"
+#include "RegistryFile.h"
+#include "text/AsciiCase.h"
 
 namespace tb::platform {
 namespace {
@@ -81,7 +83,7 @@ bool RegistryKey::ReadString(const char *name, char *buffer, size_t size) const 
   if (!handle_ || !name || !buffer || size == 0) return false;
   const auto *key = static_cast<const OpenKey *>(handle_);
   for (const RegistryFile::Value &value : key->values) {
-    if (!RegistryFile::SameName(value.name, name)) continue;
+    if (!tb::text::EqualsNoCase(value.name, name)) continue;
     const size_t length = value.text.size() < size - 1 ? value.text.size() : size - 1;
     std::memcpy(buffer, value.text.data(), length);
     buffer[length] = '\0';

@@ -46,9 +46,9 @@ void FillClassHostFields(AcqClass *cls, void *library) {
               sizeof cls->name - std::strlen(kHostInterfaceName) - 1);
   cls->library_handle = library;
   cls->interface_flags = kHostInterfaceFlags;
-  cls->reg_value_a = 0;
-  cls->reg_flag = false;
-  cls->reg_value_b = 0;
+  cls->interface_version = 0;
+  cls->interface_available = false;
+  cls->current_instances = 0;
   cls->num_instances = 0;
   std::memset(static_cast<void *>(cls->instance), 0, sizeof cls->instance);
   std::memset(static_cast<void *>(&cls->OpenRequest), 0,

@@ -3,13 +3,13 @@
 // texts are written as byte escapes so this file stays plain UTF-8, with the
 // text itself in the comment beside each one. The texts go unchanged to the
 // ANSI message box or to the host.
-#include "sdk/MessageTable.h"
+#include "messages/MessageTable.h"
 
 #include <array>
 #include <cstddef>
 
 #include "platform/MessageBox.h"
-#include "sdk/SdkLoader.h"
+#include "state/ModuleState.h"
 
 namespace {
 
