@@ -3,6 +3,10 @@
 // against the simulator's own processed output, host variable 64, the checked
 // calls' trace texts, the asynchronous entries and the refused frame heads.
 #include <gtest/gtest.h>
+#if defined(_WIN32)
+#include <sys/timeb.h>
+#endif
+#include <time.h>
 
 #include <algorithm>
 #include <cmath>
@@ -549,16 +553,30 @@ TEST_F(GrabTest, MaximumDelayIsStoredRounded) {
   }
 }
 
+// The wall clock in seconds, read from the clock the module's platform layer
+// reads (time() may read a coarser one that lags it by a tick).
+int64_t WallClockSeconds() {
+#if defined(_WIN32)
+  __timeb64 now{};
+  _ftime64(&now);
+  return static_cast<int64_t>(now.time);
+#else
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return static_cast<int64_t>(now.tv_sec);
+#endif
+}
+
 TEST_F(GrabTest, GrabStartRecordsTheTimeAndCallsNoSdkFunction) {
   auto handle = Open(GrayOptions());
   ASSERT_TRUE(handle);
   InstanceData &slot = Slot(*handle);
-  const time_t before = std::time(nullptr);
+  const int64_t before = WallClockSeconds();
   ASSERT_EQ(handle->GrabStart(1.0), 2);
-  const time_t after = std::time(nullptr);
+  const int64_t after = WallClockSeconds();
   EXPECT_EQ(slot.bGrabStarted, 1);
-  EXPECT_GE(slot.tGrabStart.time, static_cast<int64_t>(before));
-  EXPECT_LE(slot.tGrabStart.time, static_cast<int64_t>(after));
+  EXPECT_GE(slot.tGrabStart.time, before);
+  EXPECT_LE(slot.tGrabStart.time, after);
   EXPECT_LT(slot.tGrabStart.millitm, 1000);
   EXPECT_TRUE(tbtest::SimCallLog().empty());
 }
