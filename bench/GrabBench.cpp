@@ -19,7 +19,6 @@
 // is on both sides of the comparison.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +28,7 @@
 
 #include "BenchModule.h"
 #include "HalconStandin.h"
+#include "PairedRatio.h"
 #include "TbSimControl.h"
 #include "acquisition/kernels/Kernels.h"
 #include "state/InstanceData.h"
@@ -200,28 +200,40 @@ void RunReference(benchmark::State &state, int camera, bool colour, Part part) {
 
 // The grab and its reference in turns, frame by frame, so that both see the
 // same machine: on a shared machine a load burst then hits both sides alike.
-// Counter grab_over_reference: the grab's throughput over the reference's.
+// Counter grab_over_reference: the grab's throughput over the reference's,
+// over all frames; ratio and its quartiles: the same per pair (PairedRatio.h).
 void Paired(benchmark::State &state, int camera, int reference_camera, bool colour) {
   ModuleGrabber grabber(camera, colour);
   if (!grabber.ok()) return state.SkipWithError("open or first grab failed");
   Reference ref(reference_camera, colour);
   if (!ref.ok() || !ref.TakeFrame()) return state.SkipWithError("reference camera did not open");
   ref.Convert();
-  using Clock = std::chrono::steady_clock;
-  Clock::duration grab_time{}, reference_time{};
+  double grab_s = 0, reference_s = 0;
+  tbbench::PairedRatio ratios;
+  bool grab_leads = true;  // every other pair starts with the reference
   for (auto _ : state) {
-    const Clock::time_point t0 = Clock::now();
-    if (!grabber.Grab()) return state.SkipWithError("grab failed");
-    const Clock::time_point t1 = Clock::now();
-    if (!ref.TakeFrame()) return state.SkipWithError("frame failed");
-    ref.Convert();
-    benchmark::ClobberMemory();
-    const Clock::time_point t2 = Clock::now();
-    grab_time += t1 - t0;
-    reference_time += t2 - t1;
+    bool grabbed = true, taken = true;
+    auto grab = [&] { grabbed = grabber.Grab(); };
+    auto reference = [&] {
+      taken = ref.TakeFrame();
+      if (taken) ref.Convert();
+    };
+    double grab_pair_s = 0, reference_pair_s = 0;
+    if (grab_leads) {
+      grab_pair_s = tbbench::PairedRatio::Time(grab);
+      reference_pair_s = tbbench::PairedRatio::Time(reference);
+    } else {
+      reference_pair_s = tbbench::PairedRatio::Time(reference);
+      grab_pair_s = tbbench::PairedRatio::Time(grab);
+    }
+    grab_leads = !grab_leads;
+    if (!grabbed) return state.SkipWithError("grab failed");
+    if (!taken) return state.SkipWithError("frame failed");
+    grab_s += grab_pair_s;
+    reference_s += reference_pair_s;
+    ratios.Add(grab_pair_s, reference_pair_s);
   }
-  const double grab_s = std::chrono::duration<double>(grab_time).count();
-  const double reference_s = std::chrono::duration<double>(reference_time).count();
+  ratios.Report(state);
   const double frames = static_cast<double>(state.iterations());
   state.counters["grab_ms"] = 1e3 * grab_s / frames;
   state.counters["reference_ms"] = 1e3 * reference_s / frames;

@@ -5,6 +5,11 @@
 // 2448 x 2048 with the frame hot in cache. Every form of the split and the
 // gray copy the processor runs is measured as well. Throughput is the frame's source bytes per second, so
 // within one frame kind (BGR or gray) every line moves the same bytes.
+//
+// The ratios scripts/bench prints come from the pair/... benchmarks: the two
+// operations of a ratio in turns, frame by frame, on the same buffers (hot) or
+// on the pool's next sets (cold), each timed on its own; the median of the
+// per-pair ratios and its quartiles are the benchmark's counters.
 #include <benchmark/benchmark.h>
 #include <libyuv.h>
 
@@ -19,6 +24,7 @@
 #include <vector>
 
 #include "FramePool.h"
+#include "PairedRatio.h"
 #include "StreamCopy.h"
 #include "acquisition/kernels/Kernels.h"
 
@@ -191,6 +197,67 @@ bool PeersAgree() {
   return true;
 }
 
+// The ratios scripts/bench prints: the first operation's throughput over the
+// second's, at one frame size and regime.
+struct PairCase {
+  const char *label;
+  const char *first;
+  const char *second;
+  FrameSize size;
+  Regime regime;
+};
+// Grouped by frame pool (size, frame kind, regime), so that each pool is made once.
+constexpr FrameSize kLarge{5472, 3648}, kSmall{1280, 1024}, kMedium{2448, 2048};
+constexpr PairCase kPairs[] = {
+    // Frames cold in memory, as a camera stream delivers them.
+    {"split/streamcopy", "split", "streamcopy/bgr", kLarge, Regime::kCold},
+    {"split/memcpy", "split", "memcpy/bgr", kLarge, Regime::kCold},
+    {"split/libyuv", "split", "libyuv", kLarge, Regime::kCold},
+    {"split/opencv", "split", "opencv", kLarge, Regime::kCold},
+    {"gray/streamcopy", "gray", "streamcopy/gray", kLarge, Regime::kCold},
+    {"gray/memcpy", "gray", "memcpy/gray", kLarge, Regime::kCold},
+    // Frames hot in cache, as the SDK has just written them.
+    {"split_hot/memcpy_hot", "split", "memcpy/bgr", kSmall, Regime::kHot},
+    {"split_hot/libyuv_hot", "split", "libyuv", kSmall, Regime::kHot},
+    {"gray_hot/memcpy_hot", "gray", "memcpy/gray", kSmall, Regime::kHot},
+    {"split_hot_2448/memcpy_hot", "split", "memcpy/bgr", kMedium, Regime::kHot},
+    {"gray_hot_2448/memcpy_hot", "gray", "memcpy/gray", kMedium, Regime::kHot},
+};
+
+const Case *FindCase(const std::vector<Case> &cases, const char *name) {
+  for (const Case &c : cases)
+    if (std::strcmp(c.name, name) == 0) return &c;
+  return nullptr;
+}
+
+// The two operations in turns, each on a frame set of its own turn: hot, the
+// one set both share; cold, the pool's next set, so that each finds its frame
+// in memory. Every other pair starts with the second operation, so that
+// neither side always follows the other.
+void RunPair(benchmark::State &state, const PairCase &pair, Frame frame, const FrameOp &first, const FrameOp &second) {
+  FramePool &pool = PoolFor(pair.size, frame, pair.regime);
+  const size_t w = static_cast<size_t>(pair.size.width), h = static_cast<size_t>(pair.size.height);
+  const size_t src_bytes = (frame == Frame::kBgr ? 3 : 1) * w * h;
+  tbbench::PairedRatio ratios;
+  bool first_leads = true;
+  for (auto _ : state) {
+    FrameSet &lead = pool.Next();
+    FrameSet &follow = pool.Next();
+    double first_s = 0, second_s = 0;
+    if (first_leads) {
+      first_s = tbbench::PairedRatio::Time([&] { first(lead, w, h); });
+      second_s = tbbench::PairedRatio::Time([&] { second(follow, w, h); });
+    } else {
+      second_s = tbbench::PairedRatio::Time([&] { second(lead, w, h); });
+      first_s = tbbench::PairedRatio::Time([&] { first(follow, w, h); });
+    }
+    first_leads = !first_leads;
+    ratios.Add(first_s, second_s);
+  }
+  ratios.Report(state);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 2 * static_cast<int64_t>(src_bytes));
+}
+
 void Register() {
   const std::vector<Case> cases = Cases();
   auto add = [](const Case &c, FrameSize size, Regime regime) {
@@ -211,6 +278,22 @@ void Register() {
     for (Frame frame : {Frame::kBgr, Frame::kGray})
       for (const Case &c : cases)
         if (c.frame == frame) add(c, size, Regime::kHot);
+  for (const PairCase &pair : kPairs) {
+    const Case *first = FindCase(cases, pair.first);
+    const Case *second = FindCase(cases, pair.second);
+    if (!first || !second || first->frame != second->frame) {
+      std::fprintf(stderr, "bench: pair %s names no two operations of one frame kind\n", pair.label);
+      continue;
+    }
+    const Frame frame = first->frame;
+    const FrameOp first_op = first->op, second_op = second->op;
+    benchmark::RegisterBenchmark(std::string("pair/").append(pair.label).c_str(),
+                                 [pair, frame, first_op, second_op](benchmark::State &state) {
+                                   RunPair(state, pair, frame, first_op, second_op);
+                                 })
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
+  }
 }
 
 }  // namespace

@@ -3,20 +3,25 @@
 // own thread, over that of 1 handle on 1 thread, all through the module, the
 // stand-in host's driver (which takes no lock for grabs) and the simulated
 // SDK, with 1280 x 1024 gray frames made the moment they are taken and the
-// call log off. scripts/bench prints the figure as grab_4threads/grab_1thread;
+// call log off. scripts/bench prints the figure as grab_4threads/grab_1thread
+// from the interleaved pair (pair/grab_4threads/grab_1thread);
 // with enough idle cores it stays close to 4, since the grabs of different
 // handles share no lock of the module.
 #include <benchmark/benchmark.h>
 
+#include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "BenchModule.h"
 #include "HalconStandin.h"
+#include "PairedRatio.h"
 #include "TbSimControl.h"
 
 namespace {
@@ -57,6 +62,92 @@ void ThreadsGrab(benchmark::State &state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
 BENCHMARK(ThreadsGrab)->Name("threads_grab")->Threads(1)->Threads(kHandles)->UseRealTime();
+
+// Frames each handle grabs in one round of the interleaved pair.
+constexpr int kRoundFrames = 128;
+
+// Worker threads that wait for a round, each grabbing from its own handle,
+// so that a round costs no thread start.
+class RoundWorkers {
+ public:
+  RoundWorkers() {
+    for (int i = 0; i < kHandles; ++i) threads_.emplace_back([this, i] { Work(*g_handles[static_cast<size_t>(i)]); });
+  }
+  ~RoundWorkers() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    start_.notify_all();
+    for (std::thread &thread : threads_) thread.join();
+  }
+  // One round on every handle at once; false when a grab failed.
+  bool Round() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    ++round_;
+    running_ = kHandles;
+    start_.notify_all();
+    done_.wait(lock, [this] { return running_ == 0; });
+    return !failed_;
+  }
+
+ private:
+  void Work(halcon::Handle &handle) {
+    uint64_t seen = 0;
+    for (;;) {
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        start_.wait(lock, [&] { return stop_ || round_ != seen; });
+        if (stop_) return;
+        seen = round_;
+      }
+      bool ok = true;
+      for (int f = 0; f < kRoundFrames && ok; ++f) ok = GrabOnce(handle);
+      std::lock_guard<std::mutex> lock(mutex_);
+      failed_ = failed_ || !ok;
+      if (--running_ == 0) done_.notify_one();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable start_, done_;
+  uint64_t round_ = 0;
+  int running_ = 0;
+  bool failed_ = false;
+  bool stop_ = false;
+  std::vector<std::thread> threads_;
+};
+
+// The same comparison interleaved: rounds of one handle on one thread and of
+// four handles on four threads in turns, each timed on its own; one pair of
+// rounds gives one ratio of aggregate frame rates (PairedRatio.h).
+void ThreadsPair(benchmark::State &state) {
+  RoundWorkers workers;
+  tbbench::PairedRatio ratios;
+  bool one_leads = true;  // every other pair starts with the four threads
+  for (auto _ : state) {
+    bool ok = true;
+    auto one = [&] {
+      for (int f = 0; f < kRoundFrames && ok; ++f) ok = GrabOnce(*g_handles[0]);
+    };
+    auto four = [&] { ok = workers.Round() && ok; };
+    double one_s = 0, four_s = 0;
+    if (one_leads) {
+      one_s = tbbench::PairedRatio::Time(one);
+      four_s = tbbench::PairedRatio::Time(four);
+    } else {
+      four_s = tbbench::PairedRatio::Time(four);
+      one_s = tbbench::PairedRatio::Time(one);
+    }
+    one_leads = !one_leads;
+    if (!ok) return state.SkipWithError("grab failed");
+    // Four rounds' frames in four_s against one round's in one_s.
+    ratios.Add(four_s / kHandles, one_s);
+  }
+  ratios.Report(state);
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * (kHandles + 1) * kRoundFrames);
+}
+BENCHMARK(ThreadsPair)->Name("pair/grab_4threads/grab_1thread")->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

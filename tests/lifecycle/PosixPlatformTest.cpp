@@ -111,6 +111,66 @@ TEST(LifecyclePosixRegistry, MissingOrForeignFileIsAnEmptyRegistry) {
   EXPECT_FALSE(key.Open(nullptr));
 }
 
+// The module opens "Software\Industry Camera"; a file that writes that key
+// with a closing backslash still gives it its values.
+TEST(LifecyclePosixRegistry, KeyLineEndingInABackslashKeepsItsValues) {
+  tbtest::SetEnv("TALBRIX_REGISTRY",
+                 WriteRegistryFile(std::string(kHeader) + "[HKEY_LOCAL_MACHINE\\Software\\Industry Camera\\]\r\n"
+                                                          "\"Company\"=\"Talbrix\"\r\n"));
+  RegistryKey key;
+  ASSERT_TRUE(key.Open("Software\\Industry Camera"));
+  char value[64] = {};
+  EXPECT_TRUE(key.ReadString("Company", value, sizeof value));
+  EXPECT_STREQ(value, "Talbrix");
+}
+
+size_t OpenDescriptorCount() {
+  size_t count = 0;
+  for ([[maybe_unused]] const auto &entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
+  return count;
+}
+
+// A registry file of `size` bytes whose one value comes last, so that it is
+// found only when the whole file was read.
+std::string RegistryFileOfSize(size_t size) {
+  const std::string head = std::string(kHeader) + "[HKEY_LOCAL_MACHINE\\A]\r\n";
+  const std::string tail = "\"V\"=\"last\"\r\n";
+  std::string text = head;
+  const std::string comment = ";" + std::string(1021, 'x') + "\r\n";  // 1024 bytes
+  while (text.size() + comment.size() + tail.size() <= size) text += comment;
+  text += ";" + std::string(size - text.size() - tail.size() - 3, 'x') + "\r\n";
+  text += tail;
+  return text;
+}
+
+// Registry files are small; one over 4 MiB is refused as a whole, and every
+// refused read closes the file again.
+TEST(LifecyclePosixRegistry, FileOverTheSizeLimitIsRefusedAndClosed) {
+  constexpr size_t kLimit = size_t{4} << 20;
+  struct SizeCase {
+    size_t size;
+    bool read;
+  };
+  for (const SizeCase &c : {SizeCase{kLimit, true}, SizeCase{kLimit + 1, false}, SizeCase{3 * kLimit, false}}) {
+    SCOPED_TRACE(c.size);
+    const std::string text = RegistryFileOfSize(c.size);
+    ASSERT_EQ(text.size(), c.size);
+    tbtest::SetEnv("TALBRIX_REGISTRY", WriteRegistryFile(text));
+    RegistryKey key;
+    EXPECT_EQ(key.Open("A"), c.read);
+    if (c.read) {
+      char value[8] = {};
+      EXPECT_TRUE(key.ReadString("V", value, sizeof value));
+      EXPECT_STREQ(value, "last");
+      continue;
+    }
+    const size_t before = OpenDescriptorCount();
+    for (int i = 0; i < 64; ++i) EXPECT_FALSE(key.Open("A"));
+    EXPECT_FALSE(key.IsOpen());
+    EXPECT_EQ(OpenDescriptorCount(), before) << "a refused read left files open";
+  }
+}
+
 // Without the variable the machine's file is read; it is not there on a
 // build machine, unless someone installed one.
 TEST(LifecyclePosixRegistry, DefaultFile) {
@@ -195,8 +255,18 @@ TEST(LifecyclePosixSystem, CurrentDirectory) {
   tb::platform::SleepMilliseconds(0);
 }
 
-// The local offset of standard time in minutes west and whether summer time
-// applies, for zones whose answer does not depend on the date.
+// The precise wall clock, truncated to milliseconds as the module reports it.
+// The module reads CLOCK_REALTIME; time() may read a coarser clock that lags
+// it by a tick, so only this clock brackets the module's reading exactly.
+int64_t RealtimeMilliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000L;
+}
+
+// The wall clock to the millisecond, the local offset of standard time in
+// minutes west and whether summer time applies, for zones whose answer does
+// not depend on the date.
 TEST(LifecyclePosixSystem, WallClockWithTimeZone) {
   struct ZoneCase {
     const char *tz;
@@ -209,12 +279,13 @@ TEST(LifecyclePosixSystem, WallClockWithTimeZone) {
        {ZoneCase{"UTC0", 0, 0}, ZoneCase{"JST-9", -540, 0}, ZoneCase{"EST5EDT,0/0,J365/25", 300, 1}}) {
     tbtest::SetEnv("TZ", std::string(c.tz));
     tzset();
-    const int64_t before = static_cast<int64_t>(std::time(nullptr));
+    const int64_t before = RealtimeMilliseconds();
     const tb::platform::WallClockTime now = tb::platform::NowWithTimeZone();
-    const int64_t after = static_cast<int64_t>(std::time(nullptr));
-    EXPECT_GE(now.seconds, before) << c.tz;
-    EXPECT_LE(now.seconds, after) << c.tz;
-    EXPECT_LT(now.millitm, 1000) << c.tz;
+    const int64_t after = RealtimeMilliseconds();
+    ASSERT_LT(now.millitm, 1000) << c.tz;
+    const int64_t read = now.seconds * 1000 + now.millitm;
+    EXPECT_GE(read, before) << c.tz;
+    EXPECT_LE(read, after) << c.tz;
     EXPECT_EQ(now.timezone, c.timezone) << c.tz;
     EXPECT_EQ(now.dstflag, c.dstflag) << c.tz;
   }

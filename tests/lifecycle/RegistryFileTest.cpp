@@ -124,7 +124,21 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"header must be the first line", "\r\nREGEDIT4\r\n[HKEY_LOCAL_MACHINE\\A]\r\n\"V\"=\"x\"\r\n",
                    "HKEY_LOCAL_MACHINE\\A", "V", std::nullopt},
         LookupCase{"UTF-8 byte order mark", "\xEF\xBB\xBFREGEDIT4\r\n[HKEY_LOCAL_MACHINE\\A]\r\n\"V\"=\"x\"\r\n",
-                   "HKEY_LOCAL_MACHINE\\A", "V", "x"}),
+                   "HKEY_LOCAL_MACHINE\\A", "V", "x"},
+        // A key line written with a closing backslash names the same key.
+        LookupCase{"key line ending in a backslash",
+                   std::string(kHeader) +
+                       "\r\n[HKEY_LOCAL_MACHINE\\Software\\Industry Camera\\]\r\n\"Company\"=\"Talbrix\"\r\n",
+                   kCompanyKey, "Company", "Talbrix"},
+        LookupCase{"key line ending in two backslashes",
+                   std::string(kHeader) +
+                       "\r\n[HKEY_LOCAL_MACHINE\\Software\\Industry Camera\\\\]\r\n\"Company\"=\"Talbrix\"\r\n",
+                   kCompanyKey, "Company", "Talbrix"},
+        LookupCase{"key looked up with a closing backslash", kCompanyFile,
+                   "HKEY_LOCAL_MACHINE\\Software\\Industry Camera\\", "Company", "Talbrix"},
+        LookupCase{"key line ending in a backslash merges with the plain one",
+                   kCompanyFile + "[HKEY_LOCAL_MACHINE\\Software\\Industry Camera\\]\r\n\"Other\"=\"x\"\r\n",
+                   kCompanyKey, "Other", "x"}),
     [](const ::testing::TestParamInfo<LookupCase> &info) { return CaseName(info.param.what); });
 
 // regedit writes UTF-16LE with a byte order mark.
