@@ -1,5 +1,4 @@
-// Small system services: sleeping, the current directory, the active window
-// and the wall clock with the local time zone.
+// Small system services: sleeping, the current directory and the active window.
 #pragma once
 
 #include <cstddef>
@@ -12,14 +11,6 @@ void SleepMilliseconds(uint32_t milliseconds);
 bool GetCurrentDirectoryText(char *buffer, size_t size);
 // The active window of the calling thread (null where there is none).
 void *GetActiveWindowHandle();
-
-struct WallClockTime {
-  int64_t seconds;   // since 1970
-  uint16_t millitm;  // milliseconds
-  int16_t timezone;  // local offset in minutes west of UTC
-  int16_t dstflag;   // daylight saving time in effect
-};
-WallClockTime NowWithTimeZone();
 
 // Path separator used between the SDK directory and its file name.
 #if defined(_WIN32)

@@ -9,7 +9,6 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <sstream>
 #include <string>
 
@@ -253,44 +252,6 @@ TEST(LifecyclePosixSystem, CurrentDirectory) {
   EXPECT_FALSE(tb::platform::GetCurrentDirectoryText(tiny, sizeof tiny));
   EXPECT_EQ(tb::platform::GetActiveWindowHandle(), nullptr);
   tb::platform::SleepMilliseconds(0);
-}
-
-// The precise wall clock, truncated to milliseconds as the module reports it.
-// The module reads CLOCK_REALTIME; time() may read a coarser clock that lags
-// it by a tick, so only this clock brackets the module's reading exactly.
-int64_t RealtimeMilliseconds() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000L;
-}
-
-// The wall clock to the millisecond, the local offset of standard time in
-// minutes west and whether summer time applies, for zones whose answer does
-// not depend on the date.
-TEST(LifecyclePosixSystem, WallClockWithTimeZone) {
-  struct ZoneCase {
-    const char *tz;
-    int16_t timezone;
-    int16_t dstflag;
-  };
-  const char *saved = std::getenv("TZ");
-  const std::optional<std::string> saved_tz = saved ? std::optional<std::string>(saved) : std::nullopt;
-  for (const ZoneCase &c :
-       {ZoneCase{"UTC0", 0, 0}, ZoneCase{"JST-9", -540, 0}, ZoneCase{"EST5EDT,0/0,J365/25", 300, 1}}) {
-    tbtest::SetEnv("TZ", std::string(c.tz));
-    tzset();
-    const int64_t before = RealtimeMilliseconds();
-    const tb::platform::WallClockTime now = tb::platform::NowWithTimeZone();
-    const int64_t after = RealtimeMilliseconds();
-    ASSERT_LT(now.millitm, 1000) << c.tz;
-    const int64_t read = now.seconds * 1000 + now.millitm;
-    EXPECT_GE(read, before) << c.tz;
-    EXPECT_LE(read, after) << c.tz;
-    EXPECT_EQ(now.timezone, c.timezone) << c.tz;
-    EXPECT_EQ(now.dstflag, c.dstflag) << c.tz;
-  }
-  tbtest::SetEnv("TZ", saved_tz);
-  tzset();
 }
 
 }  // namespace

@@ -118,7 +118,7 @@ TEST(WindowsDynamicLibrary, OwnModulePathIsTheFileHoldingTheCode) {
   EXPECT_TRUE(tb::platform::PinOwnModule(expected));
 }
 
-TEST(WindowsSystem, CurrentDirectoryAndClock) {
+TEST(WindowsSystem, CurrentDirectoryAndActiveWindow) {
   char expected[MAX_PATH] = {};
   ASSERT_GT(GetCurrentDirectoryA(sizeof expected, expected), 0u);
   char dir[MAX_PATH] = {};
@@ -129,14 +129,6 @@ TEST(WindowsSystem, CurrentDirectoryAndClock) {
 
   // A headless process has no active window.
   EXPECT_EQ(tb::platform::GetActiveWindowHandle(), reinterpret_cast<void *>(GetActiveWindow()));
-
-  TIME_ZONE_INFORMATION zone{};
-  const DWORD zone_state = GetTimeZoneInformation(&zone);
-  const tb::platform::WallClockTime now = tb::platform::NowWithTimeZone();
-  EXPECT_LT(now.millitm, 1000);
-  EXPECT_GT(now.seconds, 1600000000);  // after 2020: the clock is read at all
-  EXPECT_EQ(now.timezone, static_cast<int16_t>(zone.Bias));
-  EXPECT_EQ(now.dstflag != 0, zone_state == TIME_ZONE_ID_DAYLIGHT);
 }
 
 TEST(WindowsMessageBox, AnsiBoxWithOkAndNoOwner) {

@@ -1,7 +1,6 @@
 // Small system services on Windows.
 #include "platform/System.h"
 
-#include <sys/timeb.h>
 #include <windows.h>
 
 namespace tb::platform {
@@ -26,17 +25,6 @@ bool GetCurrentDirectoryText(char *buffer, size_t size) {
 
 void *GetActiveWindowHandle() {
   return reinterpret_cast<void *>(GetActiveWindow());
-}
-
-WallClockTime NowWithTimeZone() {
-  __timeb64 now{};
-  _ftime64(&now);
-  WallClockTime result{};
-  result.seconds = static_cast<int64_t>(now.time);
-  result.millitm = now.millitm;
-  result.timezone = now.timezone;
-  result.dstflag = now.dstflag;
-  return result;
 }
 
 }  // namespace tb::platform
