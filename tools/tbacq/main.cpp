@@ -242,21 +242,21 @@ void CloseAndCheckAllocations(tbacq::Session &session, std::unique_ptr<halcon::H
 // The commands. Each checks what can be checked before the module is loaded,
 // then runs against it and returns the exit code; failures throw ToolError.
 
-int RunList(const tbacq::GlobalOptions &global) {
+int RunListCommand(const tbacq::GlobalOptions &global) {
   tbacq::Session session(global);
   const size_t cameras = tbacq::CommandList(session, std::cout);
   tbacq::PrintLoadedFiles(session, std::cout);
   return cameras > 0 ? kExitOk : kExitFailure;
 }
 
-int RunInfo(const tbacq::GlobalOptions &global, const InfoArgs &args) {
+int RunInfoCommand(const tbacq::GlobalOptions &global, const InfoArgs &args) {
   for (const std::string &query : args.queries) tbacq::InfoQueryCode(query);
   tbacq::Session session(global);
   tbacq::CommandInfo(session, args.queries, std::cout);
   return kExitOk;
 }
 
-int RunParams(const tbacq::GlobalOptions &global, const ParamsArgs &args) {
+int RunParamsCommand(const tbacq::GlobalOptions &global, const ParamsArgs &args) {
   const tbacq::OpenSpec spec = args.open.Spec();
   tbacq::Session session(global);
   // The catalogue queries need an opened camera; without one, the parameter
@@ -273,13 +273,11 @@ int RunParams(const tbacq::GlobalOptions &global, const ParamsArgs &args) {
     return error.exit_code();
   }
   tbacq::CommandParams(session, camera.get(), args.markdown, std::cout);
-  const Herror status = camera->Close();
-  session.FlushTrace();
-  tbacq::Check("close", status);
+  CloseAndCheckAllocations(session, std::move(camera));
   return kExitOk;
 }
 
-int RunGet(const tbacq::GlobalOptions &global, const GetArgs &args) {
+int RunGetCommand(const tbacq::GlobalOptions &global, const GetArgs &args) {
   const tbacq::OpenSpec spec = args.open.Spec();
   tbacq::Session session(global);
   std::unique_ptr<halcon::Handle> handle = session.Open(spec);
@@ -288,7 +286,7 @@ int RunGet(const tbacq::GlobalOptions &global, const GetArgs &args) {
   return kExitOk;
 }
 
-int RunSet(const tbacq::GlobalOptions &global, const SetArgs &args) {
+int RunSetCommand(const tbacq::GlobalOptions &global, const SetArgs &args) {
   const tbacq::OpenSpec spec = args.open.Spec();
   const auto typed = tbacq::ParseAssignments(args.assignments, args.Type(), "set");
   tbacq::Session session(global);
@@ -298,7 +296,7 @@ int RunSet(const tbacq::GlobalOptions &global, const SetArgs &args) {
   return kExitOk;
 }
 
-int RunGrab(const tbacq::GlobalOptions &global, const GrabArgs &args) {
+int RunGrabCommand(const tbacq::GlobalOptions &global, const GrabArgs &args) {
   tbacq::GrabPlan plan = args.plan;
   if (!args.count.empty()) plan.count = WholeNumber("grab --count", args.count, 1, UINT32_MAX);
   if (!args.every.empty()) plan.every = WholeNumber("grab --every", args.every, 1, UINT32_MAX);
@@ -313,14 +311,14 @@ int RunGrab(const tbacq::GlobalOptions &global, const GrabArgs &args) {
   std::cout << "grabbing " << plan.count << " frame(s) from " << handle->Instance().open.device
             << (plan.async ? " (asynchronous)" : "") << "\n"
             << std::flush;
-  const tbacq::GrabSummary summary = tbacq::RunGrab(session, *handle, plan);
+  const tbacq::GrabSummary summary = tbacq::GrabFrames(session, *handle, plan);
   tbacq::PrintSummary(summary, plan, std::cout);
   tbacq::CheckGrabRun(summary);
   CloseAndCheckAllocations(session, std::move(handle));
   return kExitOk;
 }
 
-int RunScript(const tbacq::GlobalOptions &global, const ScriptArgs &args) {
+int RunScriptCommand(const tbacq::GlobalOptions &global, const ScriptArgs &args) {
   const bool from_stdin = args.file == "-";
   std::ifstream file;
   if (!from_stdin) {
@@ -328,7 +326,7 @@ int RunScript(const tbacq::GlobalOptions &global, const ScriptArgs &args) {
     if (!file) throw tbacq::ToolError("script", "cannot read " + args.file);
   }
   tbacq::Session session(global);
-  tbacq::RunScript(session, from_stdin ? std::cin : file, from_stdin ? "stdin" : args.file, std::cout);
+  tbacq::RunScriptLines(session, from_stdin ? std::cin : file, from_stdin ? "stdin" : args.file, std::cout);
   return kExitOk;
 }
 
@@ -345,13 +343,13 @@ CommandTable DefineCommandLine(CLI::App &app, CommandLine &line) {
       "module, a camera or a file refused, 2 for wrong input. See docs/tbacq.md.\n");
   AddGlobalOptions(app, line.global);
   return {
-      {AddListCommand(app), [&line] { return RunList(line.global); }},
-      {AddInfoCommand(app, line.info), [&line] { return RunInfo(line.global, line.info); }},
-      {AddParamsCommand(app, line.params), [&line] { return RunParams(line.global, line.params); }},
-      {AddGetCommand(app, line.get), [&line] { return RunGet(line.global, line.get); }},
-      {AddSetCommand(app, line.set), [&line] { return RunSet(line.global, line.set); }},
-      {AddGrabCommand(app, line.grab), [&line] { return RunGrab(line.global, line.grab); }},
-      {AddScriptCommand(app, line.script), [&line] { return RunScript(line.global, line.script); }},
+      {AddListCommand(app), [&line] { return RunListCommand(line.global); }},
+      {AddInfoCommand(app, line.info), [&line] { return RunInfoCommand(line.global, line.info); }},
+      {AddParamsCommand(app, line.params), [&line] { return RunParamsCommand(line.global, line.params); }},
+      {AddGetCommand(app, line.get), [&line] { return RunGetCommand(line.global, line.get); }},
+      {AddSetCommand(app, line.set), [&line] { return RunSetCommand(line.global, line.set); }},
+      {AddGrabCommand(app, line.grab), [&line] { return RunGrabCommand(line.global, line.grab); }},
+      {AddScriptCommand(app, line.script), [&line] { return RunScriptCommand(line.global, line.script); }},
   };
 }
 
