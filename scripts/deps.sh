@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what a fresh Debian machine lacks for building and testing.
-# Usage: scripts/deps.sh [base|bench|windows|fuzz]...
+# Usage: scripts/deps.sh [base|bench|windows|fuzz|browser]...
 set -euo pipefail
 
 need=()
@@ -18,6 +18,8 @@ for group in "${@:-base}"; do
       for p in g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 wine; do want "$p"; done ;;
     fuzz)
       for p in clang libclang-rt-14-dev; do want "$p"; done ;;
+    browser)
+      for p in chromium chromium-driver python3-selenium; do want "$p"; done ;;
     *) echo "deps.sh: unknown group $group" >&2; exit 2 ;;
   esac
 done
