@@ -303,11 +303,44 @@ class PageTest:
         later, later_bar = self.pattern_when_settled(channels, mirrored=False)
         check(later > number and later_bar != bar or later - number >= 1280 // 8,
               "frames %d and %d show the bar at the same column %d" % (number, later, bar))
-        # The histogram and the pixel readout of the same frame.
-        ActionChains(self.driver).move_to_element_with_offset(self.element("view-canvas"), 0, 0).perform()
+        # The exact value under the cursor, from the camera's newest frame.
+        ActionChains(self.driver).move_to_element_with_offset(self.element("view-canvas"), -100, -50).perform()
         self.wait(lambda: re.search(r"x \d+, y \d+: ", self.text("pixel-value")), "the pixel value under the cursor")
-        value = self.text("pixel-value")
-        check(("R " in value) == (channels == 3), "pixel readout %r for %d channel(s)" % (value, channels))
+        readout = self.text("pixel-value")
+        found = re.fullmatch(r"x (\d+), y (\d+): (?:R (\d+), G (\d+), B (\d+)|gray (\d+))", readout.strip())
+        check(found, "pixel readout %r" % readout)
+        x, y = int(found.group(1)), int(found.group(2))
+        value = tuple(int(v) for v in found.groups()[2:] if v is not None)
+        check(len(value) == channels, "pixel readout %r for %d channel(s)" % (readout, channels))
+        expected = expected_pixel(x, y, channels)[:channels]
+        check(value == expected or is_bar(value * 3), "pixel (%d, %d) reads %s, the pattern has %s" %
+              (x, y, value, expected))
+        # The histogram of the frame is drawn.
+        self.check_histogram(channels)
+
+    def check_histogram(self, channels):
+        colours = self.driver.execute_script("""
+            const c = document.getElementById('histogram');
+            const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+            let drawn = 0, coloured = 0;
+            for (let i = 0; i < d.length; i += 4) {
+              if (d[i + 3] === 0) continue;
+              ++drawn;
+              if (Math.max(d[i], d[i + 1], d[i + 2]) - Math.min(d[i], d[i + 1], d[i + 2]) > 30) ++coloured;
+            }
+            return [drawn, coloured];""")
+        check(colours[0] > 1000, "the histogram is empty")
+        check((colours[1] > 0) == (channels == 3), "histogram of %d channel(s): %d of %d drawn pixels coloured" %
+              (channels, colours[1], colours[0]))
+
+    def zoom_toggles_fit_and_one_to_one(self):
+        canvas = self.element("view-canvas")
+        fitted = canvas.size["width"]
+        check(fitted < 1280, "the fitted image is %d pixels wide in a 1280 pixel window" % fitted)
+        self.element("zoom-button").click()
+        self.wait(lambda: canvas.size["width"] == 1280 and canvas.size["height"] == 1024, "1:1 zoom")
+        self.element("zoom-button").click()
+        self.wait(lambda: canvas.size["width"] == fitted, "the image fitted again")
 
     def mirror_in_the_panel(self):
         Select(self.element("param-horizontal_mirror_enable")).select_by_value("enable")
@@ -316,6 +349,15 @@ class PageTest:
                   (self.text("param-horizontal_mirror_enable-value"), self.text("param-horizontal_mirror_enable-error")))
         self.pattern_when_settled(3, mirrored=True)
         check(self.text("param-horizontal_mirror_enable-error") == "", "an error beside a value that was taken")
+
+    def rotation_turns_the_image(self):
+        Select(self.element("param-rotate")).select_by_value("90")
+        self.wait(lambda: self.text("param-rotate-value") == "90", "read-back '90' beside rotate")
+        self.wait(lambda: (self.read_canvas() or {}).get("width") == 1024 and self.read_canvas()["height"] == 1280,
+                  "the canvas turned to 1024 x 1280")
+        Select(self.element("param-rotate")).select_by_value("disable")
+        self.wait(lambda: self.text("param-rotate-value") == "disable", "read-back 'disable' beside rotate")
+        self.pattern_when_settled(3, mirrored=True)
 
     def refused_value_shows_the_module_error(self):
         # GPO0 is a number without a range: a text field; text is the wrong type.
@@ -364,7 +406,9 @@ def main():
             ("gray: frames rise, pattern", lambda: page.frames_rise_and_show_the_pattern("Gray", 1)),
             ("close", page.close_camera),
             ("colour: frames rise, pattern", lambda: page.frames_rise_and_show_the_pattern("BGR24", 3)),
+            ("zoom: fit and 1:1", page.zoom_toggles_fit_and_one_to_one),
             ("horizontal mirror set in the panel", page.mirror_in_the_panel),
+            ("rotation set in the panel", page.rotation_turns_the_image),
             ("refused value shows the module's error", page.refused_value_shows_the_module_error),
             ("code view holds the change", page.code_view_holds_the_change),
         ]

@@ -128,7 +128,11 @@ async function onOpened(state) {
   view.frameBlob = null;
   const session = ++view.session;
   setOpenControls(true);
-  if (state.device) $('camera-select').value = state.device;
+  if (state.device) {
+    const select = $('camera-select');
+    if (![...select.options].some((o) => o.value === state.device)) select.append(new Option(state.device, state.device));
+    select.value = state.device;
+  }
   if (state.color_space) $('color-space-select').value = state.color_space;
   if (state.bits) $('bits-select').value = String(state.bits);
   $('camera-state').textContent =
@@ -324,10 +328,11 @@ function drawHistogram(rgba, channels) {
 async function pollStats() {
   try {
     const s = await apiJson('GET', '/api/stats');
+    const fixed = (n, digits, unit) => (typeof n === 'number' ? n.toFixed(digits) + unit : '–');
     $('frame-count').textContent = String(s.frames);
-    $('stat-fps').textContent = s.fps.toFixed(1);
-    $('stat-mean').textContent = s.mean_grab_ms.toFixed(2) + ' ms';
-    $('stat-worst').textContent = s.worst_grab_ms.toFixed(2) + ' ms';
+    $('stat-fps').textContent = fixed(s.fps, 1, '');
+    $('stat-mean').textContent = fixed(s.mean_grab_ms, 2, ' ms');
+    $('stat-worst').textContent = fixed(s.worst_grab_ms, 2, ' ms');
     $('stat-timeouts').textContent = String(s.timeouts);
     $('stat-dropped').textContent = String(s.dropped);
     $('stat-shown').textContent = String(s.shown);
