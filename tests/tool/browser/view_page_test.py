@@ -22,6 +22,7 @@ import queue
 import re
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
@@ -203,7 +204,7 @@ class ViewRun:
         return self.process.returncode
 
 
-def start_browser(profile):
+def start_browser(profile, downloads):
     options = webdriver.ChromeOptions()
     options.binary_location = CHROMIUM
     for flag in ("--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
@@ -213,6 +214,8 @@ def start_browser(profile):
     if os.geteuid() == 0:
         options.add_argument("--no-sandbox")  # chromium's sandbox refuses to run as root
     options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+    options.add_experimental_option("prefs", {"download.default_directory": downloads,
+                                              "download.prompt_for_download": False})
     driver = webdriver.Chrome(service=Service(executable_path=CHROMEDRIVER), options=options)
     # The page is laid out for 1280 x 800: make that the inner size, whatever the
     # window's frame takes.
@@ -231,9 +234,10 @@ def script_errors(entries):
 
 class PageTest:
 
-    def __init__(self, driver, url):
+    def __init__(self, driver, url, downloads):
         self.driver = driver
         self.url = url
+        self.downloads = downloads
 
     def wait(self, condition, text, timeout=15):
         try:
@@ -375,6 +379,22 @@ class PageTest:
         count = self.frame_count()
         self.wait(lambda: self.frame_count() > count, "frames after the refused value")
 
+    def snapshot_downloads_the_frame(self):
+        self.element("snapshot-button").click()
+
+        def done():
+            names = [n for n in os.listdir(self.downloads) if n.endswith(".png")]
+            return names[0] if names else None
+
+        name = self.wait(done, "the snapshot in the download folder")
+        check(re.fullmatch(r"tbacq-frame-\d{6}\.png", name), "snapshot file name %r" % name)
+        with open(os.path.join(self.downloads, name), "rb") as file:
+            head = file.read(33)
+        check(head[:8] == b"\x89PNG\r\n\x1a\n" and head[12:16] == b"IHDR", "the snapshot is not a PNG file")
+        width, height = struct.unpack(">II", head[16:24])
+        check((width, height, head[25]) == (1280, 1024, 2), "snapshot is %d x %d, colour type %d; expected an RGB "
+              "frame of 1280 x 1024" % (width, height, head[25]))
+
     def code_view_holds_the_change(self):
         self.wait(lambda: "set_framegrabber_param" in self.text("code-hdevelop"), "set_framegrabber_param in the code view")
         hdevelop = self.text("code-hdevelop")
@@ -396,11 +416,12 @@ def main():
 
     run = ViewRun(args.tbacq)
     profile = tempfile.mkdtemp(prefix="tbacq-view-chromium-")
+    downloads = tempfile.mkdtemp(prefix="tbacq-view-downloads-")
     driver = None
     steps = []
     try:
-        driver = start_browser(profile)
-        page = PageTest(driver, run.url)
+        driver = start_browser(profile, downloads)
+        page = PageTest(driver, run.url, downloads)
         steps = [
             ("page loads without script error", page.loads_without_script_error),
             ("gray: frames rise, pattern", lambda: page.frames_rise_and_show_the_pattern("Gray", 1)),
@@ -410,6 +431,7 @@ def main():
             ("horizontal mirror set in the panel", page.mirror_in_the_panel),
             ("rotation set in the panel", page.rotation_turns_the_image),
             ("refused value shows the module's error", page.refused_value_shows_the_module_error),
+            ("snapshot downloads the frame", page.snapshot_downloads_the_frame),
             ("code view holds the change", page.code_view_holds_the_change),
         ]
         for name, step in steps:
@@ -435,6 +457,7 @@ def main():
         if driver is not None:
             driver.quit()
         shutil.rmtree(profile, ignore_errors=True)
+        shutil.rmtree(downloads, ignore_errors=True)
         code = run.stop()
         sys.stdout.write("".join("tbacq: " + line for line in run.errors))
     if code != 0:
