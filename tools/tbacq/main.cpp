@@ -20,6 +20,7 @@
 #include "tbacq/Session.h"
 #include "tbacq/ToolError.h"
 #include "tbacq/Values.h"
+#include "tbacq/view/ViewCommand.h"
 
 namespace {
 
@@ -36,6 +37,11 @@ struct OpenArgs {
   std::string device = "default", color_space, bits, port, line, start_row, start_column, width, height;
   bool external_trigger = false;
   std::vector<std::string> generic, open;
+  std::vector<const CLI::Option *> given;  // the options, to tell whether any was given
+
+  bool AnyGiven() const {
+    return std::any_of(given.begin(), given.end(), [](const CLI::Option *option) { return option->count() > 0; });
+  }
 
   tbacq::OpenSpec Spec() const {
     tbacq::OpenSpec spec;
@@ -62,6 +68,7 @@ struct OpenArgs {
 
 void AddOpenOptions(CLI::App *command, OpenArgs &args) {
   const char *group = "Open parameters";
+  const size_t before = command->get_options().size();
   command->add_option("-d,--device", args.device, "Camera display name, or 'default' for the first camera")
       ->capture_default_str()
       ->group(group);
@@ -82,6 +89,8 @@ void AddOpenOptions(CLI::App *command, OpenArgs &args) {
   command->add_option("--open", args.open, "Any open parameter as KEY=VALUE; repeatable")
       ->allow_extra_args(false)
       ->group(group);
+  const auto options = command->get_options();
+  args.given.assign(options.begin() + static_cast<std::ptrdiff_t>(before), options.end());
 }
 
 // The command word of the command line, skipping global options.
@@ -149,6 +158,12 @@ struct GrabArgs {
   std::string count, every, timeout;
 };
 
+struct ViewArgs {
+  std::string listen = "127.0.0.1:8080";
+  std::string token;
+  OpenArgs open;
+};
+
 struct ScriptArgs {
   std::string file;  // "-": standard input
 };
@@ -161,6 +176,7 @@ struct CommandLine {
   SetArgs set;
   GrabArgs grab;
   ScriptArgs script;
+  ViewArgs view;
 };
 
 void AddGlobalOptions(CLI::App &app, tbacq::GlobalOptions &global) {
@@ -225,6 +241,15 @@ CLI::App *AddScriptCommand(CLI::App &app, ScriptArgs &args) {
   CLI::App *script = app.add_subcommand("script", "Run a session from a file ('-' reads standard input)");
   script->add_option("file", args.file, "Script file, or - for standard input")->required();
   return script;
+}
+
+CLI::App *AddViewCommand(CLI::App &app, ViewArgs &args) {
+  CLI::App *view = app.add_subcommand(
+      "view", "Serve a page to see and tune a camera in a browser (opens a camera when open options are given)");
+  view->add_option("--listen", args.listen, "ADDR:PORT to listen on (port 0: any free port)")->capture_default_str();
+  view->add_option("--token", args.token, "The token that changes need (default: a random one)");
+  AddOpenOptions(view, args.open);
+  return view;
 }
 
 // Closes a handle the command opened, then checks that its close freed
@@ -330,6 +355,14 @@ int RunScriptCommand(const tbacq::GlobalOptions &global, const ScriptArgs &args)
   return kExitOk;
 }
 
+int RunViewCommand(const tbacq::GlobalOptions &global, const ViewArgs &args) {
+  tbacq::ViewOptions options;
+  options.listen = args.listen;
+  options.token = args.token;
+  if (args.open.AnyGiven()) options.open = args.open.Spec();
+  return tbacq::RunView(global, options);
+}
+
 // The commands of the command line, each with the function that runs it.
 using CommandTable = std::vector<std::pair<CLI::App *, std::function<int()>>>;
 
@@ -350,6 +383,7 @@ CommandTable DefineCommandLine(CLI::App &app, CommandLine &line) {
       {AddSetCommand(app, line.set), [&line] { return RunSetCommand(line.global, line.set); }},
       {AddGrabCommand(app, line.grab), [&line] { return RunGrabCommand(line.global, line.grab); }},
       {AddScriptCommand(app, line.script), [&line] { return RunScriptCommand(line.global, line.script); }},
+      {AddViewCommand(app, line.view), [&line] { return RunViewCommand(line.global, line.view); }},
   };
 }
 
@@ -359,7 +393,8 @@ std::optional<int> ParseCommandLine(CLI::App &app, const CommandTable &commands,
   const std::string word = CommandWord(argc, argv);
   const auto named = [&word](const CommandTable::value_type &command) { return command.first->get_name() == word; };
   if (!word.empty() && std::none_of(commands.begin(), commands.end(), named)) {
-    std::cerr << "tbacq: unknown command '" << word << "' (list, info, params, get, set, grab, script; see --help)\n";
+    std::cerr << "tbacq: unknown command '" << word
+              << "' (list, info, params, get, set, grab, script, view; see --help)\n";
     return kExitUsage;
   }
   try {
