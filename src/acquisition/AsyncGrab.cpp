@@ -3,17 +3,15 @@
 // stream instead of triggering one. It requires a grab start (or
 // "camera_play"); the flag stays set when it refuses, so the next synchronous
 // grab takes the asynchronous trigger handling once.
-#include "acquisition/MaxDelay.h"
 #include "halcon/HostErrors.h"
 #include "host/Entries.h"
 #include "host/HostCall.h"
 #include "state/InstanceData.h"
 
-Herror FGGrabAsync(Hproc_handle proc_id, AcqInstance *fginst, double max_delay, AcqImage *image,
+Herror FGGrabAsync(Hproc_handle proc_id, AcqInstance *fginst, double /*max_delay*/, AcqImage *image,
                    int32_t *num_image) noexcept {
   InstanceData *inst = fginst ? fginst->currInst : nullptr;
   if (!inst) return tb::kErrNoCameraHandle;
-  inst->llMaxDelay = tb::acquisition::RoundMaxDelay(max_delay);
   fginst->async_grab = true;
   if (!inst->bGrabStarted) return tb::kErrNotStarted;
   const Herror err =

@@ -1,7 +1,6 @@
 // Entries the interface offers in name only: data grabs, look-up tables and
 // the reserved entries. The data grabs still keep the asynchronous-grab flag
-// and the maximum delay as the image grabs do.
-#include "acquisition/MaxDelay.h"
+// as the image grabs do.
 #include "halcon/HostErrors.h"
 #include "host/Entries.h"
 #include "state/InstanceData.h"
@@ -12,12 +11,9 @@ Herror FGGrabData(Hproc_handle, AcqInstance *fginst, AcqImage **, int32_t **, in
   return tb::kErrNotOffered;
 }
 
-Herror FGGrabDataAsync(Hproc_handle, AcqInstance *fginst, double max_delay, AcqImage **, int32_t **, int32_t *,
-                       void ***, int32_t *, void ***, int32_t *, Hcpar **, int32_t *) noexcept {
-  if (fginst) {
-    if (fginst->currInst) fginst->currInst->llMaxDelay = tb::acquisition::RoundMaxDelay(max_delay);
-    fginst->async_grab = true;
-  }
+Herror FGGrabDataAsync(Hproc_handle, AcqInstance *fginst, double, AcqImage **, int32_t **, int32_t *, void ***,
+                       int32_t *, void ***, int32_t *, Hcpar **, int32_t *) noexcept {
+  if (fginst) fginst->async_grab = true;
   return tb::kErrNotOffered;
 }
 

@@ -1,6 +1,6 @@
 // The close entry: releases the camera in the SDK, frees the frame buffers and
 // the board through the host allocator, and frees the slot for the next open
-// request. A board shared with another slot stays allocated for that slot.
+// request. Every board belongs to the one slot whose open allocated it.
 #include "halcon/HostErrors.h"
 #include "host/Entries.h"
 #include "host/HostCall.h"
@@ -11,7 +11,7 @@ namespace {
 
 namespace traced = tb::host::traced;
 
-Herror CloseSlot(Hproc_handle proc_id, AcqInstance *fginst, InstanceData *slot) {
+Herror CloseSlot(Hproc_handle proc_id, InstanceData *slot) {
   slot->bGrabStarted = 0;
   if (slot->hCamera != 0) {
     tb::sdk::g_Sdk.CameraUnInit(slot->hCamera);
@@ -31,22 +31,8 @@ Herror CloseSlot(Hproc_handle proc_id, AcqInstance *fginst, InstanceData *slot) 
     board->BoardFrameBuffer[i] = nullptr;
   }
 
-  if (board->iRefCount <= 1) {
-    const Herror status = tb::host::CheckedFree(proc_id, board, traced::kFreeBoard);
-    if (status > H_MSG_TRUE) return status;
-  } else {
-    --board->iRefCount;
-    if (board->iRefCount == 1) {
-      for (int32_t i = 0; i < kMaxInstances; ++i) {
-        const InstanceData &other = g_InstanceTable[i];
-        if (other.iSlotIndex == slot->iSlotIndex || other.board != board) continue;
-        if (fginst->fgclass != nullptr)
-          tb::host::CheckedCall(traced::kNotifyRemainingUser,
-                                [&] { return SetInstParam(fginst->fgclass->instance[i]); });
-        break;
-      }
-    }
-  }
+  const Herror status = tb::host::CheckedFree(proc_id, board, traced::kFreeBoard);
+  if (status > H_MSG_TRUE) return status;
 
   --giOpenCount;
   slot->board = nullptr;
@@ -58,7 +44,7 @@ Herror CloseSlot(Hproc_handle proc_id, AcqInstance *fginst, InstanceData *slot) 
 Herror FGClose(Hproc_handle proc_id, AcqInstance *fginst) noexcept {
   if (fginst == nullptr || fginst->currInst == nullptr) return tb::kErrNoCameraHandle;
   try {
-    return CloseSlot(proc_id, fginst, fginst->currInst);
+    return CloseSlot(proc_id, fginst->currInst);
   } catch (...) {
     return tb::kErrOutOfMemory;  // nothing here throws; the host boundary stays clean
   }

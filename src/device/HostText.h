@@ -5,6 +5,9 @@
 
 #include <cstddef>
 #include <cstring>
+#include <string_view>
+
+#include "text/AsciiCase.h"
 
 namespace tb::device {
 
@@ -13,17 +16,9 @@ inline size_t FieldTextLength(const char *field, size_t size) {
   return strnlen(field, size);
 }
 
-inline char AsciiLower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 // Compares a field's text with a terminated text, without regard to ASCII case.
 inline bool FieldEqualsNoCase(const char *field, size_t size, const char *text) {
-  const size_t length = FieldTextLength(field, size);
-  if (std::strlen(text) != length) return false;
-  for (size_t i = 0; i < length; ++i)
-    if (AsciiLower(field[i]) != AsciiLower(text[i])) return false;
-  return true;
+  return tb::text::EqualsNoCase(std::string_view(field, FieldTextLength(field, size)), text);
 }
 
 // Copies `length` bytes of `text` into a field of `size` bytes, cut to fit, terminated.

@@ -174,10 +174,9 @@ Herror CheckRequest(AcqInstance *fginst, InstanceData *slot) {
   return tb::kOk;
 }
 
-// Open, allocate: the slot's board, unless it has one.
-Herror AllocateBoard(Hproc_handle proc_id, const AcqOpenParams &params, InstanceData *slot, bool *board_allocated) {
-  *board_allocated = false;
-  if (slot->board != nullptr) return H_MSG_TRUE;
+// Open, allocate: the slot's board. The open request hands out only a slot
+// without one, so every board belongs to the one handle that opened it.
+Herror AllocateBoard(Hproc_handle proc_id, const AcqOpenParams &params, InstanceData *slot) {
   BoardData *board = nullptr;
   const Herror status = tb::host::CheckedAlloc(proc_id, sizeof(BoardData), tb::host::traced::kAllocBoard, &board);
   if (status != H_MSG_TRUE) return status;
@@ -185,7 +184,6 @@ Herror AllocateBoard(Hproc_handle proc_id, const AcqOpenParams &params, Instance
   CopyToField(board->szDeviceName, sizeof board->szDeviceName, params.device,
               FieldTextLength(params.device, sizeof params.device));
   slot->board = board;
-  *board_allocated = true;
   return H_MSG_TRUE;
 }
 
@@ -203,8 +201,7 @@ bool ApplyGeometry(AcqInstance *fginst, const TbCapability &capability) {
   return ApplyRegion(params, sensor_width, sensor_height);
 }
 
-// Open, allocate: the board's frame buffers, each for the sensor's largest
-// frame, any earlier buffer freed first.
+// Open, allocate: the new board's frame buffers, each for the sensor's largest frame.
 Herror AllocateFrameBuffers(Hproc_handle proc_id, InstanceData *slot, const TbCapability &capability) {
   // Sized in 64 bits: a large sensor must not wrap into a buffer smaller than
   // the frames processed into it. Both sizes are positive here.
@@ -216,10 +213,6 @@ Herror AllocateFrameBuffers(Hproc_handle proc_id, InstanceData *slot, const TbCa
   BoardData *board = slot->board;
   const int32_t buffer_count = slot->iFrameBufferCount < kMaxFrameBuffers ? slot->iFrameBufferCount : kMaxFrameBuffers;
   for (int32_t i = 0; i < buffer_count; ++i) {
-    if (board->BoardFrameBuffer[i] != nullptr) {
-      tb::host::Free(proc_id, board->BoardFrameBuffer[i], tb::host::memcheck::kFreeOldFrameBuffer);
-      board->BoardFrameBuffer[i] = nullptr;
-    }
     const Herror status = tb::host::CheckedAlloc(proc_id, frame_buffer_size, tb::host::traced::kAllocFrameBuffer,
                                                  &board->BoardFrameBuffer[i]);
     if (status != H_MSG_TRUE) {
@@ -254,22 +247,20 @@ Herror OpenInitialisedCamera(Hproc_handle proc_id, AcqInstance *fginst, Instance
   const TbCapability &capability = slot->tCapability;
 
   const Herror checked = CheckRequest(fginst, slot);
-  if (checked != tb::kOk) return ReleaseOpenResources(proc_id, slot, false, checked);
+  if (checked != tb::kOk) return ReleaseOpenResources(proc_id, slot, checked);
 
-  bool board_allocated = false;
-  const Herror allocated = AllocateBoard(proc_id, fginst->open, slot, &board_allocated);
-  if (allocated != H_MSG_TRUE) return ReleaseOpenResources(proc_id, slot, false, allocated);
+  const Herror allocated = AllocateBoard(proc_id, fginst->open, slot);
+  if (allocated != H_MSG_TRUE) return ReleaseOpenResources(proc_id, slot, allocated);
 
   if (!GenericListIsStrings(fginst->generic, fginst->num_generic)) {
     if (HDoLowError) IOPrintErrorMessage(const_cast<char *>(kGenericNotString));
-    return ReleaseOpenResources(proc_id, slot, board_allocated, tb::kErrWrongType);
+    return ReleaseOpenResources(proc_id, slot, tb::kErrWrongType);
   }
 
-  if (!ApplyGeometry(fginst, capability))
-    return ReleaseOpenResources(proc_id, slot, board_allocated, tb::kErrImagePart);
+  if (!ApplyGeometry(fginst, capability)) return ReleaseOpenResources(proc_id, slot, tb::kErrImagePart);
 
   const Herror buffers = AllocateFrameBuffers(proc_id, slot, capability);
-  if (buffers != H_MSG_TRUE) return ReleaseOpenResources(proc_id, slot, board_allocated, buffers);
+  if (buffers != H_MSG_TRUE) return ReleaseOpenResources(proc_id, slot, buffers);
 
   StartCamera(slot);
   return H_MSG_TRUE;
@@ -307,7 +298,7 @@ Herror OpenCamera(Hproc_handle proc_id, AcqInstance *fginst) {
 
 }  // namespace
 
-Herror ReleaseOpenResources(Hproc_handle proc_id, InstanceData *slot, bool board_allocated, Herror error) noexcept {
+Herror ReleaseOpenResources(Hproc_handle proc_id, InstanceData *slot, Herror error) noexcept {
   BoardData *board = slot->board;
   if (board != nullptr) {
     const int32_t buffer_count =
@@ -317,7 +308,7 @@ Herror ReleaseOpenResources(Hproc_handle proc_id, InstanceData *slot, bool board
       tb::host::Free(proc_id, board->BoardFrameBuffer[i], tb::host::memcheck::kReleaseFrameBuffer);
       board->BoardFrameBuffer[i] = nullptr;
     }
-    if (board_allocated) tb::host::Free(proc_id, board, tb::host::memcheck::kReleaseBoard);
+    tb::host::Free(proc_id, board, tb::host::memcheck::kReleaseBoard);
   }
   slot->board = nullptr;
   if (slot->hCamera != 0) {

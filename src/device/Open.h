@@ -4,8 +4,7 @@
 #include "halcon/HalconTypes.h"
 #include "state/InstanceData.h"
 
-// Frees the slot's frame buffers, the board when this open allocated it
-// (`board_allocated`), clears the slot's board, releases the camera, and
-// returns `error` unchanged. The frees' own results are not examined: the
-// open fails with `error` whatever they answer.
-Herror ReleaseOpenResources(Hproc_handle proc_id, InstanceData *slot, bool board_allocated, Herror error) noexcept;
+// Frees the board this open allocated and its frame buffers, clears the
+// slot's board, releases the camera, and returns `error` unchanged. The frees'
+// own results are not examined: the open fails with `error` whatever they answer.
+Herror ReleaseOpenResources(Hproc_handle proc_id, InstanceData *slot, Herror error) noexcept;

@@ -49,9 +49,6 @@ Herror FGGetParam(Hproc_handle proc_id, AcqInstance *fginst, char *param, Hcpar 
 // Empty hook: changes nothing and returns 2. It is also the set-LUT entry.
 Herror SetInstParam(Hproc_handle proc_id, AcqInstance *fginst, int64_t *red, int64_t *green, int64_t *blue,
                     int32_t num) noexcept;
-inline Herror SetInstParam(AcqInstance *fginst) noexcept {
-  return SetInstParam(nullptr, fginst, nullptr, nullptr, nullptr, 0);
-}
 Herror FGGetLut(Hproc_handle proc_id, AcqInstance *fginst, int64_t *red, int64_t *green, int64_t *blue,
                 int32_t *num) noexcept;
 // Both reserved entries are this one function, cast to each slot's type; the

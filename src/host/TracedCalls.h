@@ -24,10 +24,8 @@ inline constexpr TracedCall kAllocFrameBuffer{"HAlloc(proc_id,frame_buffer_size,
 // Close.
 inline constexpr TracedCall kFreeFrameBuffer{"HFree(proc_id,board->BoardFrameBuffer[i])", 1710};
 inline constexpr TracedCall kFreeBoard{"HFree(proc_id,board)", 1736};
-inline constexpr TracedCall kNotifyRemainingUser{"SetInstParam(fginst->fgclass->instance[i])", 1768};
 
-// Grab start and asynchronous grab.
-inline constexpr TracedCall kGrabStartHook{"SetInstParam(fginst)", 2057};
+// Asynchronous grab.
 inline constexpr TracedCall kAsyncGrab{"FGGrab(proc_id, fginst, image, num_image)", 2493};
 
 // Grab: host variable 64 around the image creation, and the colour split.
@@ -53,9 +51,8 @@ inline constexpr TracedCall AllocInfoValues(int32_t line) {
 
 // Memory-check lines of the frees that are not traced (their result is ignored).
 namespace memcheck {
-inline constexpr int32_t kFreeOldFrameBuffer = 1586;  // open, before a buffer is allocated anew
-inline constexpr int32_t kReleaseFrameBuffer = 720;   // a failed open
-inline constexpr int32_t kReleaseBoard = 734;         // a failed open, the board it allocated
+inline constexpr int32_t kReleaseFrameBuffer = 720;  // a failed open
+inline constexpr int32_t kReleaseBoard = 734;        // a failed open, the board it allocated
 }  // namespace memcheck
 
 }  // namespace tb::host

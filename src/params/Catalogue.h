@@ -1,5 +1,5 @@
 // The interface's parameter catalogue: the three name lists handed to the host,
-// and for every parameter its value type, description, value list and range.
+// and for every parameter its description, value list and range.
 // All of it is constant data; the answers point at these texts (never copied,
 // never to be freed by the host).
 //
@@ -14,8 +14,6 @@
 #include "halcon/HalconTypes.h"
 
 namespace tb::params {
-
-enum class ParamType : uint8_t { kInteger, kReal, kString };
 
 // The name list a parameter is offered in.
 enum class ParamList : uint8_t {
@@ -40,7 +38,6 @@ struct Range {
 
 struct CatalogueEntry {
   const char *name;
-  ParamType type;
   ParamList list;
   const char *description;  // null: no "_description" query
   ValueList values;

@@ -1,31 +1,29 @@
-// Name and value-text comparison of the parameter entries: ASCII letters
-// compare without regard to case, every other byte exactly (the C run-time's
-// case-insensitive comparison in the C locale), on every platform alike.
+// Name and value-text comparison of the parameter entries, on the host's
+// terminated texts: without regard to ASCII case (text/AsciiCase.h).
 #pragma once
 
 #include <cstddef>
 #include <cstring>
+#include <string_view>
+
+#include "text/AsciiCase.h"
 
 namespace tb::params {
-
-constexpr char AsciiLower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 // True when the two texts are equal ignoring ASCII case. A null text equals nothing.
 inline bool EqualsIgnoreCase(const char *a, const char *b) {
   if (a == nullptr || b == nullptr) return false;
-  for (; *a != '\0' && *b != '\0'; ++a, ++b)
-    if (AsciiLower(*a) != AsciiLower(*b)) return false;
-  return *a == *b;
+  return tb::text::EqualsNoCase(a, b);
 }
 
 // True when `text` is `head` followed by `tail`, ignoring ASCII case.
 inline bool EqualsIgnoreCase(const char *text, const char *head, const char *tail) {
   if (text == nullptr || head == nullptr || tail == nullptr) return false;
-  for (; *head != '\0'; ++text, ++head)
-    if (*text == '\0' || AsciiLower(*text) != AsciiLower(*head)) return false;
-  return EqualsIgnoreCase(text, tail);
+  const std::string_view whole(text);
+  const std::string_view front(head);
+  if (whole.size() < front.size()) return false;
+  return tb::text::EqualsNoCase(whole.substr(0, front.size()), front) &&
+         tb::text::EqualsNoCase(whole.substr(front.size()), tail);
 }
 
 // True when `text` ends in `suffix`, byte for byte (case-sensitive).

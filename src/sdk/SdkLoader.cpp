@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "RegistryNames.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
@@ -15,6 +16,13 @@
 #include "sdk/SdkEntryTable.h"
 
 namespace {
+
+using tb::platform::kRegCompanyKey;
+using tb::platform::kRegCompanyValue;
+using tb::platform::kRegLanguageValue;
+using tb::platform::kRegSdkKeyFormat;
+using tb::platform::kRegSdkPathValue;
+using tb::platform::kRegSettingsKeyFormat;
 
 constexpr size_t kCompanySize = 64;       // "Company"
 constexpr size_t kKeyNameSize = 260;      // formatted key names

@@ -5,14 +5,6 @@
 
 #include "state/ModuleState.h"
 
-// Registry layout.
-constexpr const char *kRegCompanyKey = "Software\\Industry Camera";
-constexpr const char *kRegCompanyValue = "Company";
-constexpr const char *kRegSdkKeyFormat = "Software\\%s\\Settings_X64";
-constexpr const char *kRegSettingsKeyFormat = "Software\\%s\\Settings";
-constexpr const char *kRegLanguageValue = "Language";
-constexpr const char *kRegSdkPathValue = "SdkPath";
-
 constexpr int32_t kSdkLoadOk = 0;
 constexpr int32_t kSdkLoadNoCompany = -5;
 constexpr int32_t kSdkLoadFailed = -1;

@@ -6,14 +6,6 @@
 #include "state/BoardData.h"
 #include "tbcamsdk/TbSdkTypes.h"
 
-// Wall-clock time of a grab start (the layout of the C run-time's timeb).
-struct GrabStartTime {
-  int64_t time;      // seconds since 1970
-  uint16_t millitm;  // milliseconds
-  int16_t timezone;  // minutes west of UTC
-  int16_t dstflag;   // daylight saving time in effect
-};
-
 constexpr int kIoModeNameSize = 64;
 constexpr int kNumGpo = 4;
 
@@ -21,8 +13,6 @@ struct InstanceData {
   BoardData *board;                   // null while the slot is free
   uint8_t bGrabStarted;               // acquisition started
   int32_t iSlotIndex;                 // the slot's own index, 0..255
-  int64_t llMaxDelay;                 // last maximum delay, rounded
-  GrabStartTime tGrabStart;           // time of the last grab start
   int64_t llGrabTimeout;              // grab timeout in ms; low 32 bits go to the SDK
   int32_t iFrameBufferCount;          // frame buffers in use (1)
   TbCapability tCapability;           // from CameraGetCapability at open
@@ -34,6 +24,6 @@ struct InstanceData {
   int32_t iPWMOut1Cycle;
   int32_t iPWMOut0Duty;
   int32_t iPWMOut1Duty;
-  uint8_t reserved[200];  // pads the slot to its fixed 768 bytes
+  uint8_t reserved[224];  // pads the slot to its fixed 768 bytes
 };
 static_assert(sizeof(InstanceData) == 768, "an instance slot is 768 bytes");

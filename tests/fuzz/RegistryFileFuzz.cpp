@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "platform/RegistryFile.h"
+#include "RegistryFile.h"
 
 namespace {
 

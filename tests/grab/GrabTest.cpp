@@ -524,60 +524,15 @@ TEST_F(GrabTest, GrabsLeaveNoHostAllocationBehind) {
 
 // ------------------------------------------------------------ asynchronous entries
 
-TEST_F(GrabTest, MaximumDelayIsStoredRounded) {
-  auto handle = Open(GrayOptions());
-  ASSERT_TRUE(handle);
-  InstanceData &slot = Slot(*handle);
-  struct Case {
-    double delay;
-    int64_t want;
-  };
-  // Values a plain conversion could not hold end at the 64-bit range; not a number gives 0.
-  for (const Case &c : {Case{2.5, 3}, Case{2.4, 2}, Case{-1, 0}, Case{0, 0}, Case{1e300, INT64_MAX},
-                        Case{-1e300, INT64_MIN}, Case{std::nan(""), 0}}) {
-    SCOPED_TRACE(c.delay);
-    slot.llMaxDelay = 99;
-    EXPECT_EQ(handle->GrabDataAsync(c.delay), tb::kErrNotOffered);
-    EXPECT_EQ(slot.llMaxDelay, c.want);
-    slot.llMaxDelay = 99;
-    slot.bGrabStarted = 0;
-    EXPECT_EQ(handle->GrabAsync(c.delay, nullptr), tb::kErrNotStarted);
-    EXPECT_EQ(slot.llMaxDelay, c.want);
-    slot.llMaxDelay = 99;
-    EXPECT_EQ(handle->GrabStart(c.delay), 2);
-    EXPECT_EQ(slot.llMaxDelay, c.want);
-  }
-}
-
-TEST_F(GrabTest, GrabStartRecordsTheTimeAndCallsNoSdkFunction) {
-  auto handle = Open(GrayOptions());
-  ASSERT_TRUE(handle);
-  InstanceData &slot = Slot(*handle);
-  const time_t before = std::time(nullptr);
-  ASSERT_EQ(handle->GrabStart(1.0), 2);
-  const time_t after = std::time(nullptr);
-  EXPECT_EQ(slot.bGrabStarted, 1);
-  EXPECT_GE(slot.tGrabStart.time, static_cast<int64_t>(before));
-  EXPECT_LE(slot.tGrabStart.time, static_cast<int64_t>(after));
-  EXPECT_LT(slot.tGrabStart.millitm, 1000);
-  EXPECT_TRUE(tbtest::SimCallLog().empty());
-}
-
-TEST_F(GrabTest, FirstGrabStartOfASharedBoardCallsTheInstanceHook) {
+TEST_F(GrabTest, GrabStartMarksTheHandleStartedAndCallsNoSdkFunction) {
   auto handle = Open(GrayOptions());
   ASSERT_TRUE(handle);
   InstanceData &slot = Slot(*handle);
   halcon::SetSpySwitch(true);
-  ASSERT_EQ(handle->GrabStart(0), 2);  // board used by one handle: no hook
-  EXPECT_FALSE(SpyHas("SetInstParam(fginst)", 2057));
-  slot.bGrabStarted = 0;
-  slot.board->iRefCount = 2;
-  ASSERT_EQ(handle->GrabStart(0), 2);
-  EXPECT_TRUE(SpyHas("SetInstParam(fginst)", 2057));
-  const size_t traced = ModuleSpy().size();
-  ASSERT_EQ(handle->GrabStart(0), 2);  // already started: steps 1, 3, 4 only
-  EXPECT_EQ(ModuleSpy().size(), traced);
-  slot.board->iRefCount = 1;
+  ASSERT_EQ(handle->GrabStart(1.0), 2);
+  EXPECT_EQ(slot.bGrabStarted, 1);
+  EXPECT_TRUE(tbtest::SimCallLog().empty());
+  EXPECT_TRUE(ModuleSpy().empty());
 }
 
 TEST_F(GrabTest, AsynchronousGrabBeforeStartIs5304AndTheFlagTakesEffectOnce) {
@@ -695,35 +650,6 @@ TEST_F(GrabTest, AsynchronousGrabErrorFollowsTheHostsErrorAnswer) {
     ASSERT_EQ(handle->Close(), 2);
   }
 }
-
-#if !defined(_WIN32)
-// The grab start records the local zone as the C run-time's timeb does:
-// minutes west of UTC of the zone's standard time, and whether summer time
-// applies at that moment.
-TEST_F(GrabTest, GrabStartRecordsTheLocalTimeZone) {
-  auto handle = Open(GrayOptions());
-  ASSERT_TRUE(handle);
-  InstanceData &slot = Slot(*handle);
-  struct Case {
-    const char *tz;
-    int16_t minutes_west;
-  };
-  for (const Case &c : {Case{"EST5EDT,M3.2.0,M11.1.0", 300}, Case{"JST-9", -540}, Case{"UTC0", 0}}) {
-    SCOPED_TRACE(c.tz);
-    tbtest::SetEnv("TZ", std::string(c.tz));
-    tzset();
-    slot.bGrabStarted = 0;
-    ASSERT_EQ(handle->GrabStart(0), 2);
-    EXPECT_EQ(slot.tGrabStart.timezone, c.minutes_west);
-    const time_t at = static_cast<time_t>(slot.tGrabStart.time);
-    tm local{};
-    ASSERT_NE(localtime_r(&at, &local), nullptr);
-    EXPECT_EQ(slot.tGrabStart.dstflag, local.tm_isdst > 0 ? 1 : 0);
-  }
-  tbtest::SetEnv("TZ", std::nullopt);
-  tzset();
-}
-#endif
 
 TEST_F(GrabTest, DataGrabsAreNotOfferedAndSetOrClearTheFlag) {
   auto handle = Open(GrayOptions());

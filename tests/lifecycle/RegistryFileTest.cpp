@@ -7,8 +7,8 @@
 #include <random>
 #include <string>
 
+#include "RegistryFile.h"
 #include "TestSupport.h"
-#include "platform/RegistryFile.h"
 
 namespace {
 

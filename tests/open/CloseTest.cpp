@@ -1,6 +1,5 @@
 // Closing a handle: the camera released, buffers and board freed at their
-// lines, failed frees, a handle without camera or board, and a board shared
-// by two slots.
+// lines, failed frees, a handle without camera or board.
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -150,94 +149,6 @@ TEST_F(CloseTest, CloseOfASlotWithoutBoardReleasesOnlyTheCamera) {
   EXPECT_EQ(scratch.currInst->hCamera, 0);
   EXPECT_EQ(scratch.currInst->bGrabStarted, 0);
   EXPECT_EQ(halcon::LiveAllocationCount(), 0u);
-  EXPECT_EQ(NextSlot(), 0);
-}
-
-// Two slots sharing one board. Closing the first leaves the board to the
-// other, tells that slot's handle with SetInstParam, and the second close
-// frees the board.
-TEST_F(CloseTest, SharedBoardStaysWithTheRemainingSlot) {
-  auto first = OpenOrFail(Options(kUsbCamera));
-  auto second = OpenOrFail(Options(kGigeCamera));
-  ASSERT_TRUE(first && second);
-  InstanceData &first_slot = Slot(*first);
-  InstanceData &second_slot = Slot(*second);
-  BoardData *shared = first_slot.board;
-
-  // Let the second slot use the first slot's board instead of its own.
-  BoardData *own = second_slot.board;
-  ASSERT_EQ(HXFree(module_->Proc(), own->BoardFrameBuffer[0]), 2);
-  ASSERT_EQ(HXFree(module_->Proc(), own), 2);
-  second_slot.board = shared;
-  shared->iRefCount = 2;
-  ASSERT_EQ(halcon::LiveAllocationCount(), 2u);
-
-  halcon::SetSpySwitch(true);
-  tbtest::ClearSimCallLog();
-  EXPECT_EQ(first->Close(), 2);
-  EXPECT_EQ(tbtest::SimCalls("CameraUnInit(").size(), 1u);
-  // The frame buffer goes with the closing handle, the board stays.
-  EXPECT_EQ(halcon::LiveAllocationCount(), 1u);
-  EXPECT_EQ(second_slot.board, shared);
-  EXPECT_EQ(shared->iRefCount, 1);
-  EXPECT_EQ(shared->BoardFrameBuffer[0], nullptr);
-  EXPECT_EQ(first_slot.board, nullptr);
-  const std::vector<halcon::SpyRecord> spy = halcon::SpyLog();
-  ASSERT_EQ(spy.size(), 2u);
-  EXPECT_EQ(spy[0].line, 1710);
-  EXPECT_EQ(spy[1].text, "SetInstParam(fginst->fgclass->instance[i])");
-  EXPECT_EQ(spy[1].line, 1768);
-  EXPECT_EQ(spy[1].file, "hAcqTalbrix");
-  EXPECT_EQ(NextSlot(), 0);
-
-  halcon::SetSpySwitch(false);
-  EXPECT_EQ(second->Close(), 2);
-  EXPECT_EQ(halcon::LiveAllocationCount(), 0u);
-  EXPECT_EQ(second_slot.board, nullptr);
-  EXPECT_EQ(NextSlot(), 0);
-}
-
-// A board used by three slots: the first close leaves two users and tells
-// nobody; the second leaves one and tells that slot's handle; the last frees
-// the board.
-TEST_F(CloseTest, BoardOfThreeSlotsIsHandedOnOnlyWhenOneUserRemains) {
-  LoadCameras(R"({"cameras": [{"friendly_name": "One"}, {"friendly_name": "Two"}, {"friendly_name": "Three"}]})");
-  auto first = OpenOrFail(Options("One"));
-  auto second = OpenOrFail(Options("Two"));
-  auto third = OpenOrFail(Options("Three"));
-  ASSERT_TRUE(first && second && third);
-  BoardData *shared = Slot(*first).board;
-  for (halcon::Handle *other : {second.get(), third.get()}) {
-    BoardData *own = Slot(*other).board;
-    ASSERT_EQ(HXFree(module_->Proc(), own->BoardFrameBuffer[0]), 2);
-    ASSERT_EQ(HXFree(module_->Proc(), own), 2);
-    Slot(*other).board = shared;
-  }
-  shared->iRefCount = 3;
-
-  struct Step {
-    halcon::Handle *closing;
-    std::vector<int32_t> spy_lines;
-    int32_t users_left;
-    size_t live_after;
-  };
-  // The one frame buffer goes with the first close; the board stays to the last.
-  const std::vector<Step> steps = {
-      {second.get(), {1710}, 2, 1},
-      {first.get(), {1768}, 1, 1},
-      {third.get(), {1736}, 0, 0},
-  };
-  for (const Step &step : steps) {
-    SCOPED_TRACE(step.users_left);
-    halcon::ResetHostState();
-    halcon::SetSpySwitch(true);
-    EXPECT_EQ(step.closing->Close(), 2);
-    EXPECT_EQ(SpyLines(), step.spy_lines);
-    EXPECT_EQ(halcon::LiveAllocationCount(), step.live_after);
-    if (step.users_left > 0) {
-      EXPECT_EQ(shared->iRefCount, step.users_left);
-    }
-  }
   EXPECT_EQ(NextSlot(), 0);
 }
 

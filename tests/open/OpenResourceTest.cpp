@@ -96,39 +96,6 @@ TEST_F(OpenResourceTest, OpenHoldsTheBoardAndOneFrameBufferAtTheirMemoryCheckLin
   }
 }
 
-// The host opens each record once; opened again, the record keeps its board
-// and gets a new frame buffer for the new camera, the old one freed first.
-TEST_F(OpenResourceTest, OpeningARecordAgainReplacesItsFrameBuffer) {
-  halcon::SetTraceMemory(true);
-  auto handle = OpenOrFail(Options(kUsbCamera));
-  ASSERT_TRUE(handle);
-  AcqInstance &fginst = handle->Instance();
-  InstanceData &slot = Slot(*handle);
-  BoardData *board = slot.board;
-  const TbCameraHandle first_camera = slot.hCamera;
-
-  std::snprintf(fginst.open.device, sizeof fginst.open.device, "%s", kGigeCamera);
-  ASSERT_EQ(module_->Class().Open(module_->Proc(), &fginst), 2);
-  EXPECT_EQ(slot.board, board);
-  EXPECT_EQ(board->iRefCount, 2);
-  EXPECT_EQ(TbSimCameraIndexOfHandle(slot.hCamera), 1);
-  std::vector<halcon::AllocationRecord> live = halcon::LiveAllocations();
-  ASSERT_EQ(live.size(), 2u);
-  std::sort(live.begin(), live.end(),
-            [](const halcon::AllocationRecord &a, const halcon::AllocationRecord &b) { return a.line < b.line; });
-  EXPECT_EQ(live[0].pointer, board);
-  EXPECT_EQ(live[1].line, 1589);
-  EXPECT_EQ(live[1].pointer, board->BoardFrameBuffer[0]);
-  EXPECT_EQ(live[1].size, FrameBufferBytes(kGigeWidth, kGigeHeight));
-
-  // Close frees the buffer and leaves the board to its second reference; the
-  // first camera was never closed through the record. Both are undone here.
-  EXPECT_EQ(handle->Close(), 2);
-  EXPECT_EQ(halcon::LiveAllocationCount(), 1u);
-  EXPECT_EQ(HXFreeMemCheck(module_->Proc(), board, "test", 0), 2);
-  EXPECT_EQ(CameraUnInit(first_camera), 0);
-}
-
 // What the failure paths free, and at which memory-check lines. A fresh open
 // whose frame buffer cannot be had frees the board it allocated.
 TEST_F(OpenResourceTest, FailedOpenFreesTheBoardItAllocatedAtItsLine) {
@@ -143,83 +110,6 @@ TEST_F(OpenResourceTest, FailedOpenFreesTheBoardItAllocatedAtItsLine) {
   EXPECT_EQ(frees[0].file, "hAcqTalbrix");
   EXPECT_EQ(halcon::LiveAllocationCount(), 0u);
   EXPECT_TRUE(halcon::UnknownFrees().empty());
-}
-
-// A record opened again keeps the board of its first open. Its old frame
-// buffer is freed before the new one is asked for; a failure after the board
-// step frees the buffer on the way out but leaves the board, which this open
-// did not allocate.
-TEST_F(OpenResourceTest, OpeningARecordAgainFreesTheOldBufferFirst) {
-  struct Case {
-    const char *name;
-    uint64_t failing_allocation;  // 0: none
-    bool integer_generic;         // a generic value that is not a string
-    Herror status;
-    std::vector<int32_t> free_lines;
-  };
-  const std::vector<Case> cases = {
-      {"opens", 0, false, 2, {1586}},
-      {"new buffer refused", 1, false, 6001, {1586}},
-      {"generic value refused", 0, true, 5325, {720}},
-  };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.name);
-    halcon::ResetHostState();
-    halcon::SetTraceMemory(true);
-    auto handle = OpenOrFail(Options(kUsbCamera));
-    ASSERT_TRUE(handle);
-    AcqInstance &fginst = handle->Instance();
-    InstanceData &slot = Slot(*handle);
-    BoardData *board = slot.board;
-    uint8_t *old_buffer = board->BoardFrameBuffer[0];
-    const TbCameraHandle first_camera = slot.hCamera;
-
-    std::snprintf(fginst.open.device, sizeof fginst.open.device, "%s", kGigeCamera);
-    Hcpar integer{};
-    integer.par.l = 1;
-    integer.type = LONG_PAR;
-    Hcpar *const saved_generic = fginst.generic;
-    const int32_t saved_count = fginst.num_generic;
-    if (c.integer_generic) {
-      fginst.generic = &integer;
-      fginst.num_generic = 1;
-    }
-    halcon::ResetHostState();
-    halcon::SetTraceMemory(true);
-    halcon::FailAllocation(c.failing_allocation);
-    tbtest::ClearSimCallLog();
-    EXPECT_EQ(module_->Class().Open(module_->Proc(), &fginst), c.status);
-    halcon::FailAllocation(0);
-    fginst.generic = saved_generic;
-    fginst.num_generic = saved_count;
-
-    const std::vector<halcon::FreeRecord> frees = halcon::FreeLog();
-    std::vector<int32_t> lines;
-    for (const halcon::FreeRecord &record : frees) lines.push_back(record.line);
-    EXPECT_EQ(lines, c.free_lines);
-    if (!frees.empty()) {
-      EXPECT_EQ(frees[0].pointer, old_buffer);
-    }
-    EXPECT_TRUE(halcon::UnknownFrees().empty());
-
-    if (c.status == 2) {
-      EXPECT_EQ(slot.board, board);
-      EXPECT_EQ(handle->Close(), 2);
-      EXPECT_EQ(HXFreeMemCheck(module_->Proc(), board, "test", 0), 2);
-    } else {
-      // The slot is free and the second camera released; the board of the
-      // first open is all that is left.
-      EXPECT_EQ(slot.board, nullptr);
-      EXPECT_EQ(slot.hCamera, 0);
-      EXPECT_EQ(tbtest::SimCalls("CameraUnInit(").size(), 1u);
-      ASSERT_EQ(halcon::LiveAllocationCount(), 1u);
-      EXPECT_EQ(halcon::LiveAllocations()[0].pointer, board);
-      EXPECT_EQ(HXFreeMemCheck(module_->Proc(), board, "test", 0), 2);
-      EXPECT_EQ(handle->Close(), 2);
-    }
-    EXPECT_EQ(CameraUnInit(first_camera), 0);
-    EXPECT_EQ(halcon::LiveAllocationCount(), 0u);
-  }
 }
 
 TEST_F(OpenResourceTest, WithoutMemoryTracingThePlainAllocatorIsUsed) {

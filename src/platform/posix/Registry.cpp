@@ -10,7 +10,8 @@
 #include <new>
 #include <string>
 
-#include "platform/RegistryFile.h"
+#include "RegistryFile.h"
+#include "text/AsciiCase.h"
 
 namespace tb::platform {
 namespace {
@@ -81,7 +82,7 @@ bool RegistryKey::ReadString(const char *name, char *buffer, size_t size) const 
   if (!handle_ || !name || !buffer || size == 0) return false;
   const auto *key = static_cast<const OpenKey *>(handle_);
   for (const RegistryFile::Value &value : key->values) {
-    if (!RegistryFile::SameName(value.name, name)) continue;
+    if (!tb::text::EqualsNoCase(value.name, name)) continue;
     const size_t length = value.text.size() < size - 1 ? value.text.size() : size - 1;
     std::memcpy(buffer, value.text.data(), length);
     buffer[length] = '\0';

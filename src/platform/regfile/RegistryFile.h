@@ -51,9 +51,6 @@ class RegistryFile {
   // The text of a string value, or null.
   const std::string *FindValue(std::string_view key_path, std::string_view name) const;
 
-  // Case-insensitive ASCII comparison used for key paths and value names.
-  static bool SameName(std::string_view a, std::string_view b);
-
  private:
   bool valid_ = false;
   std::vector<Key> keys_;

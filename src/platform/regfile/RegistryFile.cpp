@@ -1,10 +1,12 @@
-#include "platform/RegistryFile.h"
+#include "RegistryFile.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <unordered_map>
 #include <utility>
+
+#include "text/AsciiCase.h"
 
 namespace tb::platform {
 namespace {
@@ -13,13 +15,12 @@ constexpr std::string_view kHeaderVersion5 = "Windows Registry Editor Version 5.
 constexpr std::string_view kHeaderRegedit4 = "REGEDIT4";
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
-char LowerAscii(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
+using tb::text::AsciiLower;
+using tb::text::EqualsNoCase;
 
 std::string LowerKey(std::string_view text) {
   std::string lower(text);
-  for (char &c : lower) c = LowerAscii(c);
+  for (char &c : lower) c = AsciiLower(c);
   return lower;
 }
 
@@ -228,13 +229,6 @@ class KeyTable {
 
 }  // namespace
 
-bool RegistryFile::SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-  return true;
-}
-
 RegistryFile RegistryFile::Parse(std::string_view input) {
   RegistryFile file;
   std::string decoded;
@@ -265,7 +259,7 @@ RegistryFile RegistryFile::Parse(std::string_view input) {
 const RegistryFile::Key *RegistryFile::FindKey(std::string_view path) const {
   while (!path.empty() && path.back() == '\\') path.remove_suffix(1);
   for (const Key &key : keys_)
-    if (SameName(key.path, path)) return &key;
+    if (EqualsNoCase(key.path, path)) return &key;
   return nullptr;
 }
 
@@ -273,9 +267,9 @@ bool RegistryFile::HasKey(std::string_view path) const {
   while (!path.empty() && path.back() == '\\') path.remove_suffix(1);
   if (path.empty()) return false;
   for (const Key &key : keys_) {
-    if (SameName(key.path, path)) return true;
+    if (EqualsNoCase(key.path, path)) return true;
     if (key.path.size() > path.size() && key.path[path.size()] == '\\' &&
-        SameName(std::string_view(key.path).substr(0, path.size()), path))
+        EqualsNoCase(std::string_view(key.path).substr(0, path.size()), path))
       return true;
   }
   return false;
@@ -285,7 +279,7 @@ const std::string *RegistryFile::FindValue(std::string_view key_path, std::strin
   const Key *key = FindKey(key_path);
   if (!key) return nullptr;
   for (const Value &value : key->values)
-    if (SameName(value.name, name)) return &value.text;
+    if (EqualsNoCase(value.name, name)) return &value.text;
   return nullptr;
 }
 
