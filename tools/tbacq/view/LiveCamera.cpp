@@ -21,6 +21,7 @@ constexpr auto kFailurePause = std::chrono::milliseconds(100);
 // The grab thread lets waiting parameter calls in first, but never waits for
 // them longer than this.
 constexpr auto kGateWait = std::chrono::milliseconds(200);
+constexpr double kNoMaxDelay = -1.0;  // the asynchronous grab's "no limit"
 
 int SignificantBits(const std::vector<halcon::Image> &images) {
   if (images.empty()) return 8;
@@ -70,6 +71,14 @@ std::unique_ptr<LiveCamera> LiveCamera::Open(Session &session, const OpenSpec &s
   } catch (...) {
     camera->Close();
     throw;
+  }
+  // Asynchronous grabs leave the camera streaming at its own frame rate; a
+  // synchronous grab would trigger every frame itself.
+  const Herror started = camera->handle_->GrabStart(kNoMaxDelay);
+  session.FlushTrace();
+  if (started != tb::kOk) {
+    camera->Close();
+    throw ToolError("grab start", started);
   }
   camera->grab_thread_ = std::thread([raw = camera.get()] { raw->GrabLoop(); });
   return camera;
@@ -142,7 +151,7 @@ void LiveCamera::GrabLoop() {
     const Clock::time_point before = Clock::now();
     {
       std::lock_guard<std::mutex> lock(handle_mutex_);
-      status = handle_->Grab(&images);
+      status = handle_->GrabAsync(kNoMaxDelay, &images);
       session_.FlushTrace();
     }
     const double grab_ms = std::chrono::duration<double, std::milli>(Clock::now() - before).count();
