@@ -142,9 +142,12 @@ def check_mono_pattern(rows, width, height, stamp=range(4)):
 class View:
     """A running `tbacq view`, and requests to it."""
 
-    def __init__(self, command, env):
+    def __init__(self, command, env, own_group=False):
+        # Under Wine the tool runs below a wrapper: it is stopped with its
+        # whole process group.
+        self.own_group = own_group
         self.process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env,
-                                        text=True, errors="replace")
+                                        text=True, errors="replace", start_new_session=own_group)
         self.lines = queue.Queue()
         self.out, self.err = [], []
         threading.Thread(target=self._read, args=(self.process.stdout, self.out, True), daemon=True).start()
@@ -228,11 +231,17 @@ class View:
     def stop(self):
         """SIGTERM; returns the exit code."""
         if self.process.poll() is None:
-            self.process.send_signal(signal.SIGTERM)
+            if self.own_group:
+                os.killpg(self.process.pid, signal.SIGTERM)
+            else:
+                self.process.send_signal(signal.SIGTERM)
         try:
             return self.process.wait(timeout=30)
         except subprocess.TimeoutExpired:
-            self.process.kill()
+            if self.own_group:
+                os.killpg(self.process.pid, signal.SIGKILL)
+            else:
+                self.process.kill()
             self.process.wait()
             raise Failure("tbacq view did not stop within 30 s of SIGTERM")
 
@@ -530,7 +539,7 @@ def part_wine(args, env):
                (windows_registry, args.tbacq.replace("/", "\\"))]
     env = dict(env, TBCAMSIM_CONFIG="Z:" + env["TBCAMSIM_CONFIG"].replace("/", "\\"))
     try:
-        view = View(command, env)
+        view = View(command, env, own_group=True)
     except Failure as failure:
         text = str(failure)
         if "Wine cannot run here" in text:
@@ -551,7 +560,11 @@ def part_wine(args, env):
         print("FAILED: %s" % failure)
         sys.stdout.write("".join(view.err[-20:]))
         status = 1
-    view.stop()
+    try:
+        view.stop()  # the exit code of a process group stopped under Wine says little
+    except Failure as failure:
+        print("FAILED: %s" % failure)
+        status = 1
     return status
 
 
