@@ -94,28 +94,41 @@ def is_bar(pixel):
 
 
 def frame_number_of(head):
-    """The frame number the camera writes into the first four pixels of row 0."""
+    """The frame number the camera writes into the first four pixels of its first row."""
     return sum(head[4 * k] << (8 * k) for k in range(4))
+
+
+def shown_frame_number(image, channels):
+    return frame_number_of(image["last_head"] if channels == 3 else image["head"])
+
+
+def sensor_row(y, height, channels):
+    """The camera row shown in image row y (colour frames come with their rows reversed)."""
+    return height - 1 - y if channels == 3 else y
 
 
 def check_pattern(image, channels, mirrored):
     """Checks every pixel of the sampled rows against the pattern and finds the
-    bar; returns (frame number, bar start in sensor columns)."""
-    width = image["width"]
+    bar; returns (frame number, bar start in sensor columns). The module hands
+    colour frames to the host with their rows in reverse order (the camera's
+    first row is the image's last), gray frames as they come."""
+    width, height = image["width"], image["height"]
+
     bar_columns = None
     for y_text, row in image["rows"].items():
         y = int(y_text)
+        sensor_y = sensor_row(y, height, channels)
         columns = []
         wrong = []
         for x in range(width):
             pixel = row[4 * x:4 * x + 3]
             sensor_x = width - 1 - x if mirrored else x
-            if tuple(pixel) == expected_pixel(sensor_x, y, channels):
+            if tuple(pixel) == expected_pixel(sensor_x, sensor_y, channels):
                 continue
             if is_bar(pixel):
                 columns.append(sensor_x)
             else:
-                wrong.append((x, tuple(pixel), expected_pixel(sensor_x, y, channels)))
+                wrong.append((x, tuple(pixel), expected_pixel(sensor_x, sensor_y, channels)))
         check(not wrong, "row %d: %d pixel(s) differ from the pattern (x, seen, expected): %s" %
               (y, len(wrong), wrong[:5]))
         columns.sort()
@@ -127,7 +140,7 @@ def check_pattern(image, channels, mirrored):
     check(bar_columns, "no white bar in the image: not the simulator's pattern")
     starts = [c for c in bar_columns if c % 8 == 0 and all(c + k in bar_columns for k in range(min(BAR_WIDTH, width - c)))]
     check(starts, "the white columns %s are not a bar of %d columns" % (bar_columns[:20], BAR_WIDTH))
-    number = frame_number_of(image["head"])
+    number = shown_frame_number(image, channels)
     expected_start = (8 * number) % width
     check(expected_start in starts, "frame %d: bar expected at column %d, white columns start at %s" %
           (number, expected_start, starts))
@@ -143,10 +156,13 @@ for (const y of arguments[0]) {
   if (y < canvas.height) rows[y] = Array.from(context.getImageData(0, y, canvas.width, 1).data);
 }
 return {width: canvas.width, height: canvas.height, rows: rows,
-        head: Array.from(context.getImageData(0, 0, 4, 1).data)};
+        head: Array.from(context.getImageData(0, 0, 4, 1).data),
+        last_head: Array.from(context.getImageData(0, canvas.height - 1, 4, 1).data)};
 """
 
-SAMPLE_ROWS = [1, 2, 3, 127, 254, 511, 700, 1023]
+# Rows of the 1280 x 1024 frame checked pixel by pixel, the first and the last
+# left out: they carry the frame number.
+SAMPLE_ROWS = [1, 2, 3, 127, 254, 511, 700, 1021, 1022]
 
 
 # --- the run ------------------------------------------------------------------------
@@ -303,7 +319,7 @@ class PageTest:
         self.wait(lambda: self.frame_count() >= first + 5, "frame-count to rise from %d" % first)
         number, bar = self.pattern_when_settled(channels, mirrored=False)
         # A later image: another frame, the bar moved on. A frozen image fails here.
-        self.wait(lambda: frame_number_of(self.read_canvas()["head"]) > number, "a newer frame in the canvas")
+        self.wait(lambda: shown_frame_number(self.read_canvas(), channels) > number, "a newer frame in the canvas")
         later, later_bar = self.pattern_when_settled(channels, mirrored=False)
         check(later > number and later_bar != bar or later - number >= 1280 // 8,
               "frames %d and %d show the bar at the same column %d" % (number, later, bar))
@@ -316,7 +332,7 @@ class PageTest:
         x, y = int(found.group(1)), int(found.group(2))
         value = tuple(int(v) for v in found.groups()[2:] if v is not None)
         check(len(value) == channels, "pixel readout %r for %d channel(s)" % (readout, channels))
-        expected = expected_pixel(x, y, channels)[:channels]
+        expected = expected_pixel(x, sensor_row(y, 1024, channels), channels)[:channels]
         check(value == expected or is_bar(value * 3), "pixel (%d, %d) reads %s, the pattern has %s" %
               (x, y, value, expected))
         # The histogram of the frame is drawn.

@@ -13,6 +13,7 @@ const view = {
   state: null,        // the answer of /api/open or /api/state
   frame: 0,           // number of the frame shown
   frameBlob: null,    // its PNG, for the snapshot
+  channels: 1,        // of the frame shown
   session: 0,         // counts opens, so that a request of an earlier session changes nothing
   fit: true,
   catalogue: [],
@@ -163,15 +164,19 @@ function dimText(text) {
 
 // --- frames -----------------------------------------------------------------
 
-// One request in flight: the server holds it until a frame newer than the one
-// shown exists (or answers 504 after its wait), so the page always gets the
-// newest frame and never queues old ones. The loop ends with its session.
+// One request in flight: the server holds it until a frame newer than the
+// last one received exists (or answers 504 after its wait), so the page always
+// gets the newest frame and never queues old ones. While one frame is decoded
+// and drawn, the request for the next one already waits. The loop ends with
+// its session.
 async function frameLoop(session) {
   const current = () => view.open && view.session === session;
+  let received = 0;
+  let drawing = Promise.resolve();
   while (current()) {
     let response;
     try {
-      response = await fetch('/api/frame?after=' + view.frame, {cache: 'no-store'});
+      response = await fetch('/api/frame?after=' + received, {cache: 'no-store'});
     } catch (error) {
       if (current()) showMessage('frame: ' + error.message, true);
       await sleep(1000);
@@ -188,10 +193,11 @@ async function frameLoop(session) {
       await sleep(500);
       continue;
     }
-    const number = Number(response.headers.get('X-Frame-Number'));
+    received = Number(response.headers.get('X-Frame-Number'));
     const blob = await response.blob();
+    await drawing;
     if (!current()) break;
-    await showFrame(blob, number, response.headers);
+    drawing = showFrame(blob, received, response.headers);
   }
 }
 
@@ -219,10 +225,30 @@ async function showFrame(blob, number, headers) {
   bitmap.close();
   view.frame = number;
   view.frameBlob = blob;
-  const channels = Number(headers.get('X-Frame-Channels')) || 1;
+  view.channels = Number(headers.get('X-Frame-Channels')) || 1;
   $('frame-info').textContent = 'frame ' + number + ' · ' + canvas.width + ' × ' + canvas.height + ' · ' +
-      (channels === 3 ? 'RGB' : 'gray') + ' ' + (headers.get('X-Frame-Bits') || '') + ' bit';
-  drawHistogram(context.getImageData(0, 0, canvas.width, canvas.height).data, channels);
+      (view.channels === 3 ? 'RGB' : 'gray') + ' ' + (headers.get('X-Frame-Bits') || '') + ' bit';
+  scheduleHistogram();
+}
+
+// The histogram is worked out from the frame shown at the time, a few times a
+// second: reading back a whole frame costs as much as drawing it, and a curve
+// that changes with every frame cannot be read anyway.
+const histogramPeriodMs = 250;
+let histogramTimer = null;
+let histogramAt = 0;
+
+function scheduleHistogram() {
+  if (histogramTimer !== null) return;
+  const wait = Math.max(0, histogramAt + histogramPeriodMs - performance.now());
+  histogramTimer = setTimeout(() => {
+    histogramTimer = null;
+    histogramAt = performance.now();
+    const canvas = $('view-canvas');
+    if (!canvas.width || !canvas.height) return;
+    const context = canvas.getContext('2d', {willReadFrequently: true});
+    drawHistogram(context.getImageData(0, 0, canvas.width, canvas.height).data, view.channels);
+  }, wait);
 }
 
 // --- zoom and pixel under the cursor --------------------------------------
