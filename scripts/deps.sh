@@ -10,7 +10,7 @@ for group in "${@:-base}"; do
   case "$group" in
     base)
       for p in build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev libpng-dev \
-               nlohmann-json3-dev libcli11-dev zlib1g-dev valgrind clang clang-format \
+               nlohmann-json3-dev libcli11-dev libboost-dev zlib1g-dev valgrind clang clang-format \
                cmark-gfm libxml2-utils unzip; do want "$p"; done ;;
     bench)
       for p in libbenchmark-dev libyuv-dev libopencv-dev; do want "$p"; done ;;
