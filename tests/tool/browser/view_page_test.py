@@ -458,7 +458,9 @@ def main():
         if args.screenshot:
             ActionChains(driver).move_to_element_with_offset(page.element("view-canvas"), -120, -60).perform()
             page.wait(lambda: "R " in page.text("pixel-value"), "the pixel value for the screenshot")
-            driver.execute_script("document.getElementById('param-list').scrollTop = 0")
+            # The panel scrolled to the changed parameter.
+            driver.execute_script("document.getElementById('param-horizontal_mirror_enable').closest('.param')"
+                                  ".scrollIntoView({block: 'start'})")
             time.sleep(0.5)
             driver.save_screenshot(args.screenshot)
             print("screenshot:", args.screenshot)
