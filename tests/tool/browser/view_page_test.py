@@ -290,8 +290,11 @@ class PageTest:
         self.element("open-button").click()
         self.wait(lambda: self.element("close-button").is_enabled(), "the camera to open (message: %r)" %
                   self.text("message"))
-        self.wait(lambda: self.driver.find_elements(By.ID, "param-horizontal_mirror_enable-value") and
-                  self.text("param-horizontal_mirror_enable-value"), "the parameter panel with its values")
+        # The panel reads every value once after open; rows grow as they come in.
+        self.wait(lambda: self.driver.execute_script("""
+            const shown = document.querySelectorAll('#param-list .param-value, #param-list .param-readonly');
+            return shown.length > 0 && [...shown].every((e) => e.textContent !== '');"""),
+                  "the parameter panel with all its values", timeout=30)
 
     def close_camera(self):
         self.element("close-button").click()
