@@ -160,7 +160,7 @@ class View:
             except queue.Empty:
                 check(self.process.poll() is None, "tbacq view ended at once: %s" % "".join(self.err))
                 continue
-            found = re.search(r"http://(127\.0\.0\.1):(\d+)/\?token=(\S+)", line)
+            found = re.search(r"http://([0-9.]+):(\d+)/\?token=(\S+)", line)
             if found:
                 self.host, self.port, self.token = found.group(1), int(found.group(2)), found.group(3)
                 self.url = found.group(0)
@@ -429,7 +429,21 @@ def part_security(view, tbacq, env):
     number = view.frame()[0]
     check(view.frame(after=number)[0] > number, "frames after bad requests")
     view.json("POST", "/api/close")
-    print("ok: security: Host, token, limits, bad bodies")
+
+    # The command line: a malformed address or token is a usage error; an
+    # address that is not loopback works, with a warning.
+    for args in (["--listen", "localhost"], ["--listen", "127.0.0.1:70000"], ["--token", "a b"], ["--token", "short"]):
+        run = subprocess.run([tbacq, "view"] + args, capture_output=True, text=True, env=env, timeout=60)
+        check(run.returncode == 2 and "view --" in run.stderr, "view %s: %d %s" % (args, run.returncode, run.stderr))
+    other = View([tbacq, "view", "--listen", "0.0.0.0:0", "--token", "chosen-token-1"], env)
+    try:
+        check(other.token == "chosen-token-1", "--token is not the token in the address")
+        check(other.json("GET", "/api/cameras", host="0.0.0.0:%d" % other.port)["cameras"], "serving on 0.0.0.0")
+        other.json("POST", "/api/open", {"device": MONO}, token="chosen-token-1", host="0.0.0.0:%d" % other.port)
+    finally:
+        check(other.stop() == 0, "the second view did not stop cleanly")
+    check(any("not on a loopback address" in line for line in other.err), "no warning for 0.0.0.0: %s" % other.err)
+    print("ok: security: Host, token, limits, bad bodies, --listen and --token")
 
 
 def part_load(view, tbacq, env):
