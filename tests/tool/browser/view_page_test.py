@@ -108,43 +108,29 @@ def sensor_row(y, height, channels):
 
 
 def check_pattern(image, channels, mirrored):
-    """Checks every pixel of the sampled rows against the pattern and finds the
-    bar; returns (frame number, bar start in sensor columns). The module hands
-    colour frames to the host with their rows in reverse order (the camera's
-    first row is the image's last), gray frames as they come."""
+    """Checks every pixel of the sampled rows: the white bar where the frame
+    number written into the image puts it, the pattern everywhere else. Returns
+    (frame number, bar start in camera columns). The module hands colour frames
+    to the host with their rows in reverse order (the camera's first row is the
+    image's last), gray frames as they come."""
     width, height = image["width"], image["height"]
-
-    bar_columns = None
+    number = shown_frame_number(image, channels)
+    bar = (8 * number) % width
     for y_text, row in image["rows"].items():
         y = int(y_text)
         sensor_y = sensor_row(y, height, channels)
-        columns = []
         wrong = []
         for x in range(width):
-            pixel = row[4 * x:4 * x + 3]
+            pixel = tuple(row[4 * x:4 * x + 3])
             sensor_x = width - 1 - x if mirrored else x
-            if tuple(pixel) == expected_pixel(sensor_x, sensor_y, channels):
-                continue
-            if is_bar(pixel):
-                columns.append(sensor_x)
-            else:
-                wrong.append((x, tuple(pixel), expected_pixel(sensor_x, sensor_y, channels)))
-        check(not wrong, "row %d: %d pixel(s) differ from the pattern (x, seen, expected): %s" %
-              (y, len(wrong), wrong[:5]))
-        columns.sort()
-        if bar_columns is None:
-            bar_columns = columns
-        check(columns == bar_columns, "row %d: the bar is at other columns than in the first row" % y)
-    # The bar is BAR_WIDTH columns at 8 n mod width; where the pattern itself is
-    # white the run can look wider, so take the columns the bar must cover.
-    check(bar_columns, "no white bar in the image: not the simulator's pattern")
-    starts = [c for c in bar_columns if c % 8 == 0 and all(c + k in bar_columns for k in range(min(BAR_WIDTH, width - c)))]
-    check(starts, "the white columns %s are not a bar of %d columns" % (bar_columns[:20], BAR_WIDTH))
-    number = shown_frame_number(image, channels)
-    expected_start = (8 * number) % width
-    check(expected_start in starts, "frame %d: bar expected at column %d, white columns start at %s" %
-          (number, expected_start, starts))
-    return number, expected_start
+            if bar <= sensor_x < bar + BAR_WIDTH:
+                if not is_bar(pixel):
+                    wrong.append((x, pixel, "white"))
+            elif pixel != expected_pixel(sensor_x, sensor_y, channels):
+                wrong.append((x, pixel, expected_pixel(sensor_x, sensor_y, channels)))
+        check(not wrong, "frame %d, row %d: %d pixel(s) differ from the pattern with the bar at column %d "
+              "(x, seen, expected): %s" % (number, y, len(wrong), bar, wrong[:5]))
+    return number, bar
 
 
 READ_CANVAS = """
@@ -320,12 +306,12 @@ class PageTest:
         self.open_camera(color_space)
         first = self.wait(lambda: self.frame_count() > 0 and self.frame_count(), "frame-count above 0")
         self.wait(lambda: self.frame_count() >= first + 5, "frame-count to rise from %d" % first)
-        number, bar = self.pattern_when_settled(channels, mirrored=False)
-        # A later image: another frame, the bar moved on. A frozen image fails here.
+        number, _ = self.pattern_when_settled(channels, mirrored=False)
+        # A later image: another frame, its bar moved on with it. A frozen image
+        # fails here.
         self.wait(lambda: shown_frame_number(self.read_canvas(), channels) > number, "a newer frame in the canvas")
-        later, later_bar = self.pattern_when_settled(channels, mirrored=False)
-        check(later > number and later_bar != bar or later - number >= 1280 // 8,
-              "frames %d and %d show the bar at the same column %d" % (number, later, bar))
+        later, _ = self.pattern_when_settled(channels, mirrored=False)
+        check(later > number, "frame %d shown after frame %d" % (later, number))
         # The exact value under the cursor, from the camera's newest frame.
         ActionChains(self.driver).move_to_element_with_offset(self.element("view-canvas"), -100, -50).perform()
         self.wait(lambda: re.search(r"x \d+, y \d+: ", self.text("pixel-value")), "the pixel value under the cursor")
@@ -333,6 +319,13 @@ class PageTest:
         found = re.fullmatch(r"x (\d+), y (\d+): (?:R (\d+), G (\d+), B (\d+)|gray (\d+))", readout.strip())
         check(found, "pixel readout %r" % readout)
         x, y = int(found.group(1)), int(found.group(2))
+        # The cursor is 100 and 50 screen pixels left of and above the middle of
+        # the fitted image: that is the image pixel the readout must name.
+        box = self.driver.execute_script("return document.getElementById('view-canvas').getBoundingClientRect()")
+        near_x = (box["width"] / 2 - 100) * 1280 / box["width"]
+        near_y = (box["height"] / 2 - 50) * 1024 / box["height"]
+        check(abs(x - near_x) <= 3 and abs(y - near_y) <= 3, "the readout names pixel (%d, %d); the cursor is on "
+              "(%.0f, %.0f)" % (x, y, near_x, near_y))
         value = tuple(int(v) for v in found.groups()[2:] if v is not None)
         check(len(value) == channels, "pixel readout %r for %d channel(s)" % (readout, channels))
         expected = expected_pixel(x, sensor_row(y, 1024, channels), channels)[:channels]
