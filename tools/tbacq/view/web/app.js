@@ -384,8 +384,10 @@ async function loadCatalogue() {
   await readAllParameters();
 }
 
+// A parameter may answer several values at once: shown as a list.
 function formatValue(value) {
   if (value === null || value === undefined) return '';
+  if (Array.isArray(value)) return value.map(String).join(', ');
   return String(value);
 }
 
