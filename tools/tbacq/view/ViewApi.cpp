@@ -1,5 +1,6 @@
 #include "tbacq/view/ViewApi.h"
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <iostream>
@@ -184,7 +185,9 @@ OpenSpec OpenSpecFromJson(const json &body) {
                                                                    {"trigger", kBoolean},
                                                                    {"gain", kNumber}};
   OpenSpec spec;
-  for (const auto &[key, value] : body.items()) {
+  for (const auto &item : body.items()) {
+    const std::string &key = item.key();
+    const json &value = item.value();
     if (key == "generic") {
       const json list = value.is_array() ? value : json::array({value});
       for (const json &item : list) {
