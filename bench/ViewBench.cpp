@@ -218,9 +218,13 @@ int PrintRatios(const char *path) {
   std::map<std::string, nlohmann::json> runs;
   for (const auto &b : doc["benchmarks"]) {
     std::string name = b.value("run_name", b.value("name", ""));
-    const std::string suffix = "/real_time";
-    if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
-      name.resize(name.size() - suffix.size());
+    // Names without the run options: "Live/gray/min_time:5.000/real_time" is "Live/gray".
+    for (const std::string option : {"/min_time:", "/real_time"}) {
+      const size_t at = name.find(option);
+      if (at == std::string::npos) continue;
+      const size_t end = name.find('/', at + 1);
+      name.erase(at, end == std::string::npos ? std::string::npos : end - at);
+    }
     const bool aggregate = b.value("run_type", "iteration") == "aggregate";
     if (aggregate && b.value("aggregate_name", "") != "median") continue;
     if (aggregate || !runs.count(name)) runs[name] = b;
