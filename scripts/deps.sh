@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what a fresh Debian machine lacks for building and testing.
-# Usage: scripts/deps.sh [base|bench|windows|fuzz]...
+# Usage: scripts/deps.sh [base|bench|windows|fuzz|browser]...
 set -euo pipefail
 
 need=()
@@ -10,7 +10,7 @@ for group in "${@:-base}"; do
   case "$group" in
     base)
       for p in build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev libpng-dev \
-               nlohmann-json3-dev libcli11-dev zlib1g-dev valgrind clang clang-format \
+               nlohmann-json3-dev libcli11-dev libboost-dev zlib1g-dev valgrind clang clang-format \
                cmark-gfm libxml2-utils unzip; do want "$p"; done ;;
     bench)
       for p in libbenchmark-dev libyuv-dev libopencv-dev; do want "$p"; done ;;
@@ -18,6 +18,8 @@ for group in "${@:-base}"; do
       for p in g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 wine nsis; do want "$p"; done ;;
     fuzz)
       for p in clang libclang-rt-14-dev; do want "$p"; done ;;
+    browser)
+      for p in chromium chromium-driver python3-selenium; do want "$p"; done ;;
     *) echo "deps.sh: unknown group $group" >&2; exit 2 ;;
   esac
 done

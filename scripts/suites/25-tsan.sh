@@ -2,15 +2,17 @@
 # them on several threads: the concurrency stress test, the simulator's own
 # tests (streaming, faults, call log; the single-threaded processing cases are
 # left out, they only take long) and the grab entries against streaming
-# cameras. Any report fails the suite.
+# cameras, and tbacq view under 8 clients. Any report fails the suite.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 source scripts/lib/jobs.sh
 ./scripts/deps.sh base
 
 programs=(concurrency_tests sim_tests grab_entries)
-cmake --preset tsan >/dev/null
-cmake --build --preset tsan -j "$TB_JOBS" --target hAcqTalbrix "${programs[@]}"
+# The tool too, for tbacq view under load (its grab thread, parameter calls
+# and serving threads).
+cmake --preset tsan -DTB_BUILD_TOOLS=ON >/dev/null
+cmake --build --preset tsan -j "$TB_JOBS" --target hAcqTalbrix "${programs[@]}" tbacq
 
 bin=build/tsan/bin
 export TSAN_OPTIONS="halt_on_error=1:exitcode=66:second_deadlock_stack=1:suppressions=$PWD/tests/concurrency/tsan.supp${TSAN_OPTIONS:+:$TSAN_OPTIONS}"
@@ -39,6 +41,18 @@ for program in "${programs[@]}"; do
   else
     echo "tsan $program: FAILED, see $log"
     grep -E -A12 "WARNING: ThreadSanitizer|\[  FAILED  \]" "$log" | head -40
+    status=1
+  fi
+done
+# tbacq view: 8 clients for 10 s fetching frames and setting parameters, then
+# every endpoint and the refused requests.
+for part in load api security; do
+  log="build/tsan/tbacq_view_$part.log"
+  if "${run[@]}" python3 tests/tool/view_api_test.py --tbacq "$bin/tbacq" "$part" >"$log" 2>&1; then
+    echo "tsan tbacq view $part: clean"
+  else
+    echo "tsan tbacq view $part: FAILED, see $log"
+    grep -E -A12 "WARNING: ThreadSanitizer|FAILED" "$log" | head -40
     status=1
   fi
 done

@@ -194,6 +194,40 @@ TEST_F(TbacqCli, ListInTheRegistrysLanguageIsShownAsUtf8) {
             "\xE6\x95\xB8:3");  // 可用的相機個數:3
 }
 
+// regedit writes its export files as UTF-16LE with a byte order mark; the
+// tool reads them as the module does, for --language and for the code page of
+// the texts it shows.
+TEST_F(TbacqCli, Utf16RegistryFileWorksAsItsUtf8Form) {
+  tbtest::RegistrySpec spec;
+  spec.load_language = "Chinese";
+  spec.language = "Chinese";
+  const std::string utf8 = tbtest::RegistryText(spec);
+  std::string utf16 = "\xFF\xFE";
+  for (char c : utf8) utf16 += std::string{c, '\0'};
+  const fs::path utf8_file = dir_ / "utf8.reg", utf16_file = dir_ / "utf16.reg";
+  std::ofstream(utf8_file, std::ios::binary) << utf8;
+  std::ofstream(utf16_file, std::ios::binary) << utf16;
+
+  const std::vector<std::vector<std::string>> runs = {
+      {"list"}, {"--language", "tradchinese", "list"}, {"--language", "english", "list"}};
+  for (const auto &args : runs) {
+    std::vector<std::string> with_utf8 = {"--registry", utf8_file.string()},
+                             with_utf16 = {"--registry", utf16_file.string()};
+    with_utf8.insert(with_utf8.end(), args.begin(), args.end());
+    with_utf16.insert(with_utf16.end(), args.begin(), args.end());
+    const auto expected = RunTbacq(with_utf8);
+    const auto result = RunTbacq(with_utf16);
+    ASSERT_EQ(expected.exit_code, 0) << expected.err;
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(result.out, expected.out) << args.back();
+    EXPECT_EQ(result.err, expected.err);
+  }
+  // The file's own language reaches the texts shown: Chinese, as UTF-8.
+  EXPECT_EQ(Lines(RunTbacq({"--registry", utf16_file.string(), "list"}).out).at(0),
+            "\xE5\x8F\xAF\xE7\x94\xA8\xE7\x9A\x84\xE7\x9B\xB8\xE6\x9C\xBA\xE4\xB8\xAA"
+            "\xE6\x95\xB0:3");  // 可用的相机个数:3
+}
+
 TEST_F(TbacqCli, WithoutCamerasListAndParamsSaySoAndFail) {
   const fs::path config = dir_ / "none.json";
   std::ofstream(config) << R"({"cameras": []})";

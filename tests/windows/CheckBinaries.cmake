@@ -17,7 +17,7 @@ set(other_hosts ${host_dlls})
 list(REMOVE_ITEM other_hosts ${HOST})
 string(REPLACE "." "\\." host_pattern "${HOST}")
 
-set(system_dlls kernel32.dll msvcrt.dll user32.dll advapi32.dll ntdll.dll psapi.dll shell32.dll ole32.dll ws2_32.dll
+set(system_dlls kernel32.dll msvcrt.dll user32.dll advapi32.dll ntdll.dll psapi.dll shell32.dll ole32.dll ws2_32.dll mswsock.dll
     api-ms-win-crt-runtime-l1-1-0.dll)
 set(host_services HXAlloc HXAllocMemCheck HXFree HXFreeMemCheck HTraceMemory HDoLowError IOGetSpyProcCallSwitch
     IOSpyProcCall HProcessErr IOPrintErrorMessage HFgGetDefaults HNewImage HAccessGlVar HGVGet_CPUCache)

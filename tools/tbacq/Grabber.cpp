@@ -70,7 +70,7 @@ void PrepareGrab(const GrabPlan &plan) {
   if (!plan.out_dir.empty()) PrepareOutputFolder(plan.out_dir);
 }
 
-GrabSummary RunGrab(Session &session, halcon::Handle &handle, const GrabPlan &plan) {
+GrabSummary GrabFrames(Session &session, halcon::Handle &handle, const GrabPlan &plan) {
   PrepareGrab(plan);
   for (const auto &[name, value] : plan.settings) SetParameter(session, handle, name, value);
   if (plan.timeout_ms) SetParameter(session, handle, "grab_timeout", halcon::Value::Int(*plan.timeout_ms));

@@ -47,7 +47,7 @@ void PrepareGrab(const GrabPlan &plan);
 
 // Runs the plan; a grab timeout is counted and grabbing goes on, except after
 // three timeouts in a row (summary.stopped). Other failures throw ToolError.
-GrabSummary RunGrab(Session &session, halcon::Handle &handle, const GrabPlan &plan);
+GrabSummary GrabFrames(Session &session, halcon::Handle &handle, const GrabPlan &plan);
 
 void PrintSummary(const GrabSummary &summary, const GrabPlan &plan, std::ostream &out);
 

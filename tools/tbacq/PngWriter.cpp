@@ -162,12 +162,14 @@ std::vector<uint8_t> Scanlines(const PngImage &image, bool choose_filters) {
 }
 
 #if defined(TBACQ_HAVE_ZLIB)
-std::vector<uint8_t> ZlibDeflate(const std::vector<uint8_t> &data) {
-  // Run-length matching only: after the row filters most of what repeats is
-  // runs, and it is several times faster than the full match search on sensor
-  // noise, which frames being grabbed cannot wait for.
+std::vector<uint8_t> ZlibDeflate(const std::vector<uint8_t> &data, const PngDeflateSetting &setting) {
+  // Run-length matching only (the default): after the row filters most of
+  // what repeats is runs, and it is several times faster than the full match
+  // search on sensor noise, which frames being grabbed cannot wait for.
   z_stream stream{};
-  if (deflateInit2(&stream, 1, Z_DEFLATED, 15, 8, Z_RLE) != Z_OK) throw std::runtime_error("zlib cannot start");
+  const int level = setting.level < 1 ? 1 : setting.level > 9 ? 9 : setting.level;
+  if (deflateInit2(&stream, level, Z_DEFLATED, 15, 8, setting.run_length_only ? Z_RLE : Z_DEFAULT_STRATEGY) != Z_OK)
+    throw std::runtime_error("zlib cannot start");
   std::vector<uint8_t> out(deflateBound(&stream, static_cast<uLong>(data.size())));
   stream.next_in = const_cast<Bytef *>(data.data());
   stream.avail_in = static_cast<uInt>(data.size());
@@ -249,7 +251,7 @@ bool PngDeflateAvailable() {
 #endif
 }
 
-std::vector<uint8_t> EncodePng(const PngImage &image, PngCompression compression) {
+std::vector<uint8_t> EncodePng(const PngImage &image, PngCompression compression, const PngDeflateSetting &setting) {
   if (image.width == 0 || image.height == 0 || image.width > 0x7FFFFFFFu || image.height > 0x7FFFFFFFu)
     throw std::invalid_argument("PNG image size " + std::to_string(image.width) + " x " + std::to_string(image.height) +
                                 " cannot be written");
@@ -260,11 +262,12 @@ std::vector<uint8_t> EncodePng(const PngImage &image, PngCompression compression
   if (image.samples.size() != expected) throw std::invalid_argument("PNG sample buffer does not match the image size");
 
   const bool deflate = compression == PngCompression::kDeflate && PngDeflateAvailable();
-  const std::vector<uint8_t> lines = Scanlines(image, deflate);
+  const std::vector<uint8_t> lines = Scanlines(image, deflate && setting.row_filters);
   std::vector<uint8_t> stream;
 #if defined(TBACQ_HAVE_ZLIB)
-  stream = deflate ? ZlibDeflate(lines) : ZlibStored(lines);
+  stream = deflate ? ZlibDeflate(lines, setting) : ZlibStored(lines);
 #else
+  (void)setting;
   stream = ZlibStored(lines);
 #endif
 

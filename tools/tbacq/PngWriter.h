@@ -25,12 +25,22 @@ enum class PngCompression {
   kStored,   // always stored blocks
 };
 
+// How kDeflate makes the pixel stream. The default is the one that measures
+// best for live frames (bench/ViewBench.cpp): zlib's fastest level with
+// run-length matching only, after the row filters.
+struct PngDeflateSetting {
+  int level = 1;                // zlib's 1 (fastest) to 9
+  bool run_length_only = true;  // zlib's run-length strategy, else its full match search
+  bool row_filters = true;      // a filter chosen per row, else none
+};
+
 // True when kDeflate really compresses in this build.
 bool PngDeflateAvailable();
 
 // The complete PNG file. Throws std::invalid_argument for an empty image, an
 // unsupported depth or channel count, or a sample buffer of the wrong size.
-std::vector<uint8_t> EncodePng(const PngImage &image, PngCompression compression = PngCompression::kDeflate);
+std::vector<uint8_t> EncodePng(const PngImage &image, PngCompression compression = PngCompression::kDeflate,
+                               const PngDeflateSetting &setting = {});
 
 // Checksums of the PNG and zlib formats (exposed for the tests).
 uint32_t Crc32(const uint8_t *data, size_t size, uint32_t crc = 0);

@@ -1,6 +1,6 @@
 // Reading and adjusting registry-export text (the file the module reads as its
-// registry off Windows): which language it selects, and a copy with another
-// language for --language.
+// registry off Windows), with the module's own reader and key names: which
+// language it selects, and a copy with another language for --language.
 #pragma once
 
 #include <string>
@@ -12,9 +12,10 @@ namespace tbacq {
 // any case); "" when it is none of them.
 std::string CanonicalLanguage(const std::string &name);
 
-// The text with every "Language" value under the maker's Settings and
-// Settings_X64 keys set to `language`; a key without one gets it added, and
-// missing keys are added when the maker's name ("Company") is known.
+// The registry as a UTF-8 file whose "Language" values under the maker's
+// Settings and Settings_X64 keys are `language`; a key without one gets it
+// added, and missing keys are added when the maker's name ("Company") is
+// known. Every other key and string value is kept; comments are not.
 std::string WithLanguage(const std::string &registry_text, const std::string &language);
 
 // The "Language" value under the maker's Settings key; "" when absent.

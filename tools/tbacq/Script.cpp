@@ -53,7 +53,7 @@ halcon::Value TokenValue(const ScriptToken &token, ValueType type, const std::st
   return ParseValue(token.text, type, what);
 }
 
-void RunSet(ScriptState &state, const std::vector<ScriptToken> &args) {
+void ScriptSet(ScriptState &state, const std::vector<ScriptToken> &args) {
   ValueType type = ValueType::kAuto;
   size_t at = 0;
   static const std::map<std::string, ValueType> kFlags = {
@@ -72,7 +72,7 @@ void RunSet(ScriptState &state, const std::vector<ScriptToken> &args) {
   CommandSet(state.session, Opened(state, "set"), assignments, state.out);
 }
 
-void RunGrab(ScriptState &state, const std::vector<ScriptToken> &args) {
+void ScriptGrab(ScriptState &state, const std::vector<ScriptToken> &args) {
   GrabPlan plan;
   bool have_count = false;
   for (const ScriptToken &arg : args) {
@@ -101,7 +101,7 @@ void RunGrab(ScriptState &state, const std::vector<ScriptToken> &args) {
   }
   halcon::Handle &handle = Opened(state, "grab");
   PrepareGrab(plan);
-  const GrabSummary summary = tbacq::RunGrab(state.session, handle, plan);
+  const GrabSummary summary = tbacq::GrabFrames(state.session, handle, plan);
   PrintSummary(summary, plan, state.out);
   CheckGrabRun(summary);
 }
@@ -131,12 +131,12 @@ void RunLine(ScriptState &state, const std::vector<ScriptToken> &tokens) {
     CloseHandle(state);
     state.out << "closed " << device << "\n";
   } else if (command == "set") {
-    RunSet(state, args);
+    ScriptSet(state, args);
   } else if (command == "get") {
     if (args.empty()) throw ToolError("get", "expected one or more parameter names", kExitUsage);
     CommandGet(state.session, Opened(state, "get"), texts(), state.out);
   } else if (command == "grab") {
-    RunGrab(state, args);
+    ScriptGrab(state, args);
   } else if (command == "info") {
     CommandInfo(state.session, texts(), state.out);
   } else if (command == "list") {
@@ -187,7 +187,7 @@ std::vector<ScriptToken> TokenizeScriptLine(const std::string &line) {
   return tokens;
 }
 
-size_t RunScript(Session &session, std::istream &in, const std::string &source, std::ostream &out) {
+size_t RunScriptLines(Session &session, std::istream &in, const std::string &source, std::ostream &out) {
   ScriptState state{session, out, nullptr, {}};
   std::string line;
   size_t number = 0, commands = 0;

@@ -32,6 +32,6 @@ std::vector<ScriptToken> TokenizeScriptLine(const std::string &line);
 
 // Runs a script; stops at the first failing line with ToolError naming the
 // source and line ("script FILE:LINE: ..."). Returns the number of commands run.
-size_t RunScript(Session &session, std::istream &in, const std::string &source, std::ostream &out);
+size_t RunScriptLines(Session &session, std::istream &in, const std::string &source, std::ostream &out);
 
 }  // namespace tbacq

@@ -172,6 +172,7 @@ std::unique_ptr<halcon::Handle> Session::Open(const OpenSpec &spec) {
 
 void Session::FlushTrace() {
   if (!verbose_) return;
+  const std::lock_guard<std::mutex> lock(trace_mutex_);
   const std::vector<halcon::SpyRecord> log = halcon::SpyLog();
   if (log.size() < trace_shown_) trace_shown_ = 0;
   for (size_t i = trace_shown_; i < log.size(); ++i)

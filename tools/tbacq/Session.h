@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "HalconStandin.h"
@@ -32,6 +33,7 @@ class Session {
   std::unique_ptr<halcon::Handle> Open(const OpenSpec &spec);
 
   // Prints the host trace recorded since the last call (with --verbose).
+  // Thread-safe: the viewer calls the module from several threads.
   void FlushTrace();
 
   // A text the module answered, as UTF-8 (its texts are in the code page of
@@ -52,6 +54,7 @@ class Session {
   int code_page_ = 0;          // of the module's texts; 0 for ASCII
   bool verbose_ = false;
   size_t trace_shown_ = 0;
+  std::mutex trace_mutex_;
 };
 
 // Non-ASCII bytes of `text` as UTF-8 from the code page, or as \xNN escapes

@@ -20,6 +20,7 @@
 #include "tbacq/Session.h"
 #include "tbacq/ToolError.h"
 #include "tbacq/Values.h"
+#include "tbacq/view/ViewCommand.h"
 
 namespace {
 
@@ -36,6 +37,11 @@ struct OpenArgs {
   std::string device = "default", color_space, bits, port, line, start_row, start_column, width, height;
   bool external_trigger = false;
   std::vector<std::string> generic, open;
+  std::vector<const CLI::Option *> given;  // the options, to tell whether any was given
+
+  bool AnyGiven() const {
+    return std::any_of(given.begin(), given.end(), [](const CLI::Option *option) { return option->count() > 0; });
+  }
 
   tbacq::OpenSpec Spec() const {
     tbacq::OpenSpec spec;
@@ -62,6 +68,7 @@ struct OpenArgs {
 
 void AddOpenOptions(CLI::App *command, OpenArgs &args) {
   const char *group = "Open parameters";
+  const size_t before = command->get_options().size();
   command->add_option("-d,--device", args.device, "Camera display name, or 'default' for the first camera")
       ->capture_default_str()
       ->group(group);
@@ -82,6 +89,8 @@ void AddOpenOptions(CLI::App *command, OpenArgs &args) {
   command->add_option("--open", args.open, "Any open parameter as KEY=VALUE; repeatable")
       ->allow_extra_args(false)
       ->group(group);
+  const auto options = command->get_options();
+  args.given.assign(options.begin() + static_cast<std::ptrdiff_t>(before), options.end());
 }
 
 // The command word of the command line, skipping global options.
@@ -149,6 +158,12 @@ struct GrabArgs {
   std::string count, every, timeout;
 };
 
+struct ViewArgs {
+  std::string listen = "127.0.0.1:8080";
+  std::string token;
+  OpenArgs open;
+};
+
 struct ScriptArgs {
   std::string file;  // "-": standard input
 };
@@ -161,6 +176,7 @@ struct CommandLine {
   SetArgs set;
   GrabArgs grab;
   ScriptArgs script;
+  ViewArgs view;
 };
 
 void AddGlobalOptions(CLI::App &app, tbacq::GlobalOptions &global) {
@@ -227,6 +243,15 @@ CLI::App *AddScriptCommand(CLI::App &app, ScriptArgs &args) {
   return script;
 }
 
+CLI::App *AddViewCommand(CLI::App &app, ViewArgs &args) {
+  CLI::App *view = app.add_subcommand(
+      "view", "Serve a page to see and tune a camera in a browser (opens a camera when open options are given)");
+  view->add_option("--listen", args.listen, "ADDR:PORT to listen on (port 0: any free port)")->capture_default_str();
+  view->add_option("--token", args.token, "The token that changes need (default: a random one)");
+  AddOpenOptions(view, args.open);
+  return view;
+}
+
 // Closes a handle the command opened, then checks that its close freed
 // everything the module allocated through the host for it.
 void CloseAndCheckAllocations(tbacq::Session &session, std::unique_ptr<halcon::Handle> handle) {
@@ -242,21 +267,21 @@ void CloseAndCheckAllocations(tbacq::Session &session, std::unique_ptr<halcon::H
 // The commands. Each checks what can be checked before the module is loaded,
 // then runs against it and returns the exit code; failures throw ToolError.
 
-int RunList(const tbacq::GlobalOptions &global) {
+int RunListCommand(const tbacq::GlobalOptions &global) {
   tbacq::Session session(global);
   const size_t cameras = tbacq::CommandList(session, std::cout);
   tbacq::PrintLoadedFiles(session, std::cout);
   return cameras > 0 ? kExitOk : kExitFailure;
 }
 
-int RunInfo(const tbacq::GlobalOptions &global, const InfoArgs &args) {
+int RunInfoCommand(const tbacq::GlobalOptions &global, const InfoArgs &args) {
   for (const std::string &query : args.queries) tbacq::InfoQueryCode(query);
   tbacq::Session session(global);
   tbacq::CommandInfo(session, args.queries, std::cout);
   return kExitOk;
 }
 
-int RunParams(const tbacq::GlobalOptions &global, const ParamsArgs &args) {
+int RunParamsCommand(const tbacq::GlobalOptions &global, const ParamsArgs &args) {
   const tbacq::OpenSpec spec = args.open.Spec();
   tbacq::Session session(global);
   // The catalogue queries need an opened camera; without one, the parameter
@@ -273,13 +298,11 @@ int RunParams(const tbacq::GlobalOptions &global, const ParamsArgs &args) {
     return error.exit_code();
   }
   tbacq::CommandParams(session, camera.get(), args.markdown, std::cout);
-  const Herror status = camera->Close();
-  session.FlushTrace();
-  tbacq::Check("close", status);
+  CloseAndCheckAllocations(session, std::move(camera));
   return kExitOk;
 }
 
-int RunGet(const tbacq::GlobalOptions &global, const GetArgs &args) {
+int RunGetCommand(const tbacq::GlobalOptions &global, const GetArgs &args) {
   const tbacq::OpenSpec spec = args.open.Spec();
   tbacq::Session session(global);
   std::unique_ptr<halcon::Handle> handle = session.Open(spec);
@@ -288,7 +311,7 @@ int RunGet(const tbacq::GlobalOptions &global, const GetArgs &args) {
   return kExitOk;
 }
 
-int RunSet(const tbacq::GlobalOptions &global, const SetArgs &args) {
+int RunSetCommand(const tbacq::GlobalOptions &global, const SetArgs &args) {
   const tbacq::OpenSpec spec = args.open.Spec();
   const auto typed = tbacq::ParseAssignments(args.assignments, args.Type(), "set");
   tbacq::Session session(global);
@@ -298,7 +321,7 @@ int RunSet(const tbacq::GlobalOptions &global, const SetArgs &args) {
   return kExitOk;
 }
 
-int RunGrab(const tbacq::GlobalOptions &global, const GrabArgs &args) {
+int RunGrabCommand(const tbacq::GlobalOptions &global, const GrabArgs &args) {
   tbacq::GrabPlan plan = args.plan;
   if (!args.count.empty()) plan.count = WholeNumber("grab --count", args.count, 1, UINT32_MAX);
   if (!args.every.empty()) plan.every = WholeNumber("grab --every", args.every, 1, UINT32_MAX);
@@ -313,14 +336,14 @@ int RunGrab(const tbacq::GlobalOptions &global, const GrabArgs &args) {
   std::cout << "grabbing " << plan.count << " frame(s) from " << handle->Instance().open.device
             << (plan.async ? " (asynchronous)" : "") << "\n"
             << std::flush;
-  const tbacq::GrabSummary summary = tbacq::RunGrab(session, *handle, plan);
+  const tbacq::GrabSummary summary = tbacq::GrabFrames(session, *handle, plan);
   tbacq::PrintSummary(summary, plan, std::cout);
   tbacq::CheckGrabRun(summary);
   CloseAndCheckAllocations(session, std::move(handle));
   return kExitOk;
 }
 
-int RunScript(const tbacq::GlobalOptions &global, const ScriptArgs &args) {
+int RunScriptCommand(const tbacq::GlobalOptions &global, const ScriptArgs &args) {
   const bool from_stdin = args.file == "-";
   std::ifstream file;
   if (!from_stdin) {
@@ -328,8 +351,16 @@ int RunScript(const tbacq::GlobalOptions &global, const ScriptArgs &args) {
     if (!file) throw tbacq::ToolError("script", "cannot read " + args.file);
   }
   tbacq::Session session(global);
-  tbacq::RunScript(session, from_stdin ? std::cin : file, from_stdin ? "stdin" : args.file, std::cout);
+  tbacq::RunScriptLines(session, from_stdin ? std::cin : file, from_stdin ? "stdin" : args.file, std::cout);
   return kExitOk;
+}
+
+int RunViewCommand(const tbacq::GlobalOptions &global, const ViewArgs &args) {
+  tbacq::ViewOptions options;
+  options.listen = args.listen;
+  options.token = args.token;
+  if (args.open.AnyGiven()) options.open = args.open.Spec();
+  return tbacq::RunView(global, options);
 }
 
 // The commands of the command line, each with the function that runs it.
@@ -345,13 +376,14 @@ CommandTable DefineCommandLine(CLI::App &app, CommandLine &line) {
       "module, a camera or a file refused, 2 for wrong input. See docs/tbacq.md.\n");
   AddGlobalOptions(app, line.global);
   return {
-      {AddListCommand(app), [&line] { return RunList(line.global); }},
-      {AddInfoCommand(app, line.info), [&line] { return RunInfo(line.global, line.info); }},
-      {AddParamsCommand(app, line.params), [&line] { return RunParams(line.global, line.params); }},
-      {AddGetCommand(app, line.get), [&line] { return RunGet(line.global, line.get); }},
-      {AddSetCommand(app, line.set), [&line] { return RunSet(line.global, line.set); }},
-      {AddGrabCommand(app, line.grab), [&line] { return RunGrab(line.global, line.grab); }},
-      {AddScriptCommand(app, line.script), [&line] { return RunScript(line.global, line.script); }},
+      {AddListCommand(app), [&line] { return RunListCommand(line.global); }},
+      {AddInfoCommand(app, line.info), [&line] { return RunInfoCommand(line.global, line.info); }},
+      {AddParamsCommand(app, line.params), [&line] { return RunParamsCommand(line.global, line.params); }},
+      {AddGetCommand(app, line.get), [&line] { return RunGetCommand(line.global, line.get); }},
+      {AddSetCommand(app, line.set), [&line] { return RunSetCommand(line.global, line.set); }},
+      {AddGrabCommand(app, line.grab), [&line] { return RunGrabCommand(line.global, line.grab); }},
+      {AddScriptCommand(app, line.script), [&line] { return RunScriptCommand(line.global, line.script); }},
+      {AddViewCommand(app, line.view), [&line] { return RunViewCommand(line.global, line.view); }},
   };
 }
 
@@ -361,7 +393,8 @@ std::optional<int> ParseCommandLine(CLI::App &app, const CommandTable &commands,
   const std::string word = CommandWord(argc, argv);
   const auto named = [&word](const CommandTable::value_type &command) { return command.first->get_name() == word; };
   if (!word.empty() && std::none_of(commands.begin(), commands.end(), named)) {
-    std::cerr << "tbacq: unknown command '" << word << "' (list, info, params, get, set, grab, script; see --help)\n";
+    std::cerr << "tbacq: unknown command '" << word
+              << "' (list, info, params, get, set, grab, script, view; see --help)\n";
     return kExitUsage;
   }
   try {

@@ -1,0 +1,91 @@
+#include "tbacq/view/SessionCode.h"
+
+#include <cstring>
+
+#include "tbacq/Values.h"
+
+namespace tbacq {
+namespace {
+
+std::string FieldText(const char *field, size_t size) {
+  return std::string(field, strnlen(field, size));
+}
+
+std::string HDevelopValue(const halcon::Value &value) {
+  return value.type == STRING_PAR ? HDevelopString(value.s) : FormatValue(value);
+}
+
+// A script token that reads back as exactly this text: quoted, with \" and \\.
+std::string ScriptString(const std::string &text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
+std::string ScriptValue(const halcon::Value &value) {
+  return value.type == STRING_PAR ? ScriptString(value.s) : FormatValue(value);
+}
+
+}  // namespace
+
+std::string HDevelopString(const std::string &text) {
+  std::string out = "'";
+  for (char c : text) {
+    if (c == '\'' || c == '\\') out += '\\';
+    if (c == '\n') {
+      out += "\\n";
+      continue;
+    }
+    out += c;
+  }
+  return out + "'";
+}
+
+std::string HDevelopCode(const SessionRecord &record) {
+  const AcqOpenParams &open = record.camera.open;
+  std::string generic = "-1";
+  if (!record.camera.generic.empty() &&
+      !(record.camera.generic.size() == 1 && record.camera.generic[0].type == LONG_PAR &&
+        record.camera.generic[0].l == -1)) {
+    generic.clear();
+    for (const halcon::Value &value : record.camera.generic)
+      generic += (generic.empty() ? "" : ", ") + HDevelopValue(value);
+    generic = "[" + generic + "]";
+  }
+  std::string code = "open_framegrabber ('Talbrix', " + std::to_string(open.horizontal_resolution) + ", " +
+                     std::to_string(open.vertical_resolution) + ", " + std::to_string(open.image_width) + ", " +
+                     std::to_string(open.image_height) + ", " + std::to_string(open.start_row) + ", " +
+                     std::to_string(open.start_col) + ", 'default', " + std::to_string(open.bits_per_channel) + ", " +
+                     HDevelopString(FieldText(open.color_space, sizeof open.color_space)) + ", " + generic + ", " +
+                     (open.external_trigger ? "'true'" : "'false'") + ", " +
+                     HDevelopString(FieldText(open.camera_type, sizeof open.camera_type)) + ", " +
+                     HDevelopString(FieldText(open.device, sizeof open.device)) + ", " + std::to_string(open.port) +
+                     ", " + std::to_string(open.line_in) + ", AcqHandle)\n";
+  for (const auto &[name, value] : record.changes)
+    code += "set_framegrabber_param (AcqHandle, " + HDevelopString(name) + ", " + HDevelopValue(value) + ")\n";
+  return code;
+}
+
+std::string TbacqScript(const SessionRecord &record) {
+  const AcqOpenParams &open = record.camera.open;
+  std::string script = "# the session of tbacq view; run it with: tbacq script FILE\n";
+  script += "open device=" + ScriptString(FieldText(open.device, sizeof open.device)) +
+            " color_space=" + ScriptString(FieldText(open.color_space, sizeof open.color_space)) +
+            " bits_per_channel=" + std::to_string(open.bits_per_channel) + " port=" + std::to_string(open.port) +
+            " line_in=" + std::to_string(open.line_in) +
+            " external_trigger=" + (open.external_trigger ? "true" : "false") +
+            " start_row=" + std::to_string(open.start_row) + " start_column=" + std::to_string(open.start_col) +
+            " image_width=" + std::to_string(open.image_width) + " image_height=" + std::to_string(open.image_height) +
+            " camera_type=" + ScriptString(FieldText(open.camera_type, sizeof open.camera_type));
+  for (const halcon::Value &value : record.camera.generic)
+    if (value.type == STRING_PAR) script += " generic=" + ScriptString(value.s);
+  script += "\n";
+  for (const auto &[name, value] : record.changes) script += "set " + name + " " + ScriptValue(value) + "\n";
+  script += "close\n";
+  return script;
+}
+
+}  // namespace tbacq
