@@ -3,11 +3,12 @@
 //    /api/frame?after=N, one after the other); the counter shown_over_grabbed
 //    is the client's frames per second over the grab thread's;
 //  - png: encoding one grabbed frame with each zlib setting; the counter
-//    over_frame_period is the encoding time over the camera's frame period
+//    encode_over_frame_period is the fastest encoding over the camera's frame period
 //    (1/30 s), and compression the raw size over the file size.
 //
-// "bench_view --ratios FILE.json" prints the "ratio NAME VALUE" lines from the
-// benchmark's JSON output.
+// "bench_view --ratios FILE.json..." prints the "ratio NAME VALUE" lines from
+// the benchmark's JSON output (the live and the png runs may be in files of
+// their own).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -27,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "PairedRatio.h"
 #include "tbacq/OpenSpec.h"
 #include "tbacq/PngWriter.h"
 #include "tbacq/Session.h"
@@ -176,15 +178,18 @@ void Png(benchmark::State &state, const char *device, const char *color_space, b
     return;
   }
   size_t size = 0;
+  // Each encoding timed on its own; the fastest tells what the encoder costs,
+  // where the median of a shared machine would tell how busy it was.
+  double fastest = 0;
   for (auto _ : state) {
-    const std::vector<uint8_t> png = tbacq::EncodePng(image, compression, setting);
-    size = png.size();
-    benchmark::DoNotOptimize(png.data());
+    const double seconds = tbbench::PairedRatio::Time([&] {
+      const std::vector<uint8_t> png = tbacq::EncodePng(image, compression, setting);
+      size = png.size();
+      benchmark::DoNotOptimize(png.data());
+    });
+    if (fastest == 0 || seconds < fastest) fastest = seconds;
   }
-  // Seconds per frame over the frame period, as a rate: iterations per second
-  // are inverted by the reader.
-  state.counters["frame_period_over_encode"] =
-      benchmark::Counter(1.0 / kCameraFps, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["encode_over_frame_period"] = fastest * kCameraFps;
   state.counters["compression"] = static_cast<double>(image.samples.size()) / static_cast<double>(size);
 }
 
@@ -228,27 +233,29 @@ std::string Summary(Values values, const char *format) {
 }
 
 // The ratio lines from the JSON output, each with the spread of its repetitions.
-int PrintRatios(const char *path) {
-  std::ifstream in(path);
-  const nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
-  if (doc.is_discarded() || !doc.contains("benchmarks")) {
-    std::fprintf(stderr, "bench_view: %s is not benchmark JSON\n", path);
-    return 1;
-  }
+int PrintRatios(const std::vector<std::string> &paths) {
   // Every repetition's counters, by benchmark name without the run options
   // ("Live/gray/min_time:5.000/real_time" is "Live/gray").
   std::map<std::string, std::map<std::string, Values>> runs;
-  for (const auto &b : doc["benchmarks"]) {
-    if (b.value("run_type", "iteration") == "aggregate") continue;
-    std::string name = b.value("run_name", b.value("name", ""));
-    for (const std::string option : {"/min_time:", "/real_time"}) {
-      const size_t at = name.find(option);
-      if (at == std::string::npos) continue;
-      const size_t end = name.find('/', at + 1);
-      name.erase(at, end == std::string::npos ? std::string::npos : end - at);
+  for (const std::string &path : paths) {
+    std::ifstream in(path);
+    const nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+    if (doc.is_discarded() || !doc.contains("benchmarks")) {
+      std::fprintf(stderr, "bench_view: %s is not benchmark JSON\n", path.c_str());
+      return 1;
     }
-    for (const char *key : {"shown_over_grabbed", "frame_period_over_encode", "compression"})
-      if (b.contains(key) && b[key].is_number()) runs[name][key].push_back(b[key].get<double>());
+    for (const auto &b : doc["benchmarks"]) {
+      if (b.value("run_type", "iteration") == "aggregate") continue;
+      std::string name = b.value("run_name", b.value("name", ""));
+      for (const std::string option : {"/min_time:", "/real_time"}) {
+        const size_t at = name.find(option);
+        if (at == std::string::npos) continue;
+        const size_t end = name.find('/', at + 1);
+        name.erase(at, end == std::string::npos ? std::string::npos : end - at);
+      }
+      for (const char *key : {"shown_over_grabbed", "encode_over_frame_period", "compression"})
+        if (b.contains(key) && b[key].is_number()) runs[name][key].push_back(b[key].get<double>());
+    }
   }
   auto values = [&runs](const std::string &name, const char *key) {
     const auto found = runs.find(name);
@@ -266,14 +273,12 @@ int PrintRatios(const char *path) {
       const std::string name = std::string("Png/") + kind + "_" + setting;
       // The setting tbacq uses is marked "_used".
       const char *chosen = std::strcmp(setting, "rle1") == 0 ? "_used" : "";
-      // The counter is the frame period over the encoding time: inverted here.
-      Values encode = values(name, "frame_period_over_encode");
-      encode.erase(std::remove_if(encode.begin(), encode.end(), [](double rate) { return rate <= 0; }), encode.end());
+      Values encode = values(name, "encode_over_frame_period");
+      encode.erase(std::remove_if(encode.begin(), encode.end(), [](double ratio) { return ratio <= 0; }), encode.end());
       if (encode.empty()) {
         std::printf("ratio view_png_%s_%s%s/frame_period n/a\n", kind, setting, chosen);
         continue;
       }
-      for (double &rate : encode) rate = 1.0 / rate;
       std::printf("ratio view_png_%s_%s%s/frame_period %s\n", kind, setting, chosen, Summary(encode, "%.3f").c_str());
       std::printf("ratio view_raw/png_%s_%s%s %s\n", kind, setting, chosen,
                   Summary(values(name, "compression"), "%.2f").c_str());
@@ -284,7 +289,7 @@ int PrintRatios(const char *path) {
 }  // namespace
 
 int main(int argc, char **argv) {
-  if (argc == 3 && std::strcmp(argv[1], "--ratios") == 0) return PrintRatios(argv[2]);
+  if (argc >= 3 && std::strcmp(argv[1], "--ratios") == 0) return PrintRatios({argv + 2, argv + argc});
   // The simulated cameras of this benchmark, read when the SDK loads.
   const std::string config = (std::filesystem::temp_directory_path() / "tbacq-view-bench-cameras.json").string();
   std::ofstream(config) << kCameras;
