@@ -50,7 +50,7 @@ if not CHROMIUM or not CHROMEDRIVER:
     sys.exit(SKIP)
 try:
     from selenium import webdriver
-    from selenium.common.exceptions import TimeoutException, WebDriverException
+    from selenium.common.exceptions import ElementNotInteractableException, TimeoutException, WebDriverException
     from selenium.webdriver.chrome.service import Service
     from selenium.webdriver.common.action_chains import ActionChains
     from selenium.webdriver.common.by import By
@@ -250,6 +250,22 @@ class PageTest:
     def element(self, element_id):
         return self.driver.find_element(By.ID, element_id)
 
+    def type_into(self, element_id, keys):
+        """Types into a control once it takes input: a slow build may still be
+        laying out the panel or have the control disabled for a change in flight."""
+        def typed():
+            field = self.element(element_id)
+            if not field.is_enabled():
+                return False
+            self.driver.execute_script("arguments[0].scrollIntoView({block: 'center'})", field)
+            try:
+                field.clear()
+                field.send_keys(keys)
+            except ElementNotInteractableException:
+                return False
+            return True
+        self.wait(typed, "%s to take input" % element_id)
+
     def text(self, element_id):
         return self.driver.execute_script("return document.getElementById(arguments[0]).textContent", element_id)
 
@@ -377,11 +393,8 @@ class PageTest:
 
     def refused_value_shows_the_module_error(self):
         # GPO0 is a number without a range: a text field; text is the wrong type.
-        field = self.element("param-GPO0")
         before = self.text("param-GPO0-value")
-        self.driver.execute_script("arguments[0].scrollIntoView()", field)
-        field.clear()
-        field.send_keys("high\n")
+        self.type_into("param-GPO0", "high\n")
         self.wait(lambda: self.text("param-GPO0-error"), "an error beside GPO0")
         error = self.text("param-GPO0-error")
         check(re.match(r"^5325 \(.+\)$", error), "error beside GPO0 is %r, not the module's code and meaning" % error)
