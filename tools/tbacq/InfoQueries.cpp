@@ -1,11 +1,11 @@
 #include "tbacq/InfoQueries.h"
 
-#include <cctype>
 #include <cstdlib>
 #include <ostream>
 
 #include "halcon/HostErrors.h"
 #include "tbacq/Session.h"
+#include "tbacq/TextCase.h"
 #include "tbacq/ToolError.h"
 #include "tbacq/Values.h"
 
@@ -13,11 +13,6 @@ namespace tbacq {
 namespace {
 
 constexpr int32_t kQueryCameraList = 12;
-
-std::string Lower(std::string text) {
-  for (char &c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
 
 const char *NameOf(int32_t code) {
   for (const InfoQuery &query : InfoQueries())
@@ -52,7 +47,7 @@ const std::vector<InfoQuery> &InfoQueries() {
 }
 
 int32_t InfoQueryCode(const std::string &name_or_code) {
-  const std::string lower = Lower(name_or_code);
+  const std::string lower = AsciiLower(name_or_code);
   for (const InfoQuery &query : InfoQueries())
     if (lower == query.name) return query.code;
   const halcon::Value value = ParseValue(name_or_code, ValueType::kAuto, "info");

@@ -1,19 +1,14 @@
 #include "tbacq/OpenSpec.h"
 
-#include <cctype>
 #include <cstdlib>
 #include <functional>
 
+#include "tbacq/TextCase.h"
 #include "tbacq/ToolError.h"
 #include "tbacq/Values.h"
 
 namespace tbacq {
 namespace {
-
-std::string Lower(std::string text) {
-  for (char &c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
 
 int32_t ToInt32(const std::string &key, const std::string &text) {
   const halcon::Value value = ParseValue(text, ValueType::kInteger, "open " + key);
@@ -23,7 +18,7 @@ int32_t ToInt32(const std::string &key, const std::string &text) {
 }
 
 bool ToBool(const std::string &key, const std::string &text) {
-  const std::string lower = Lower(text);
+  const std::string lower = AsciiLower(text);
   if (lower == "true" || lower == "1" || lower == "yes" || lower == "on") return true;
   if (lower == "false" || lower == "0" || lower == "no" || lower == "off") return false;
   throw ToolError("open " + key, "expected true or false, got '" + text + "'", kExitUsage);
@@ -82,7 +77,7 @@ OpenSpec::OpenSpec() {
 }
 
 void OpenSpec::Set(const std::string &key, const std::string &text) {
-  const std::string lower = Lower(key);
+  const std::string lower = AsciiLower(key);
   for (const OpenKey &entry : Keys()) {
     if (lower == entry.key || (*entry.alias && lower == entry.alias)) {
       entry.set(*this, entry.key, text);

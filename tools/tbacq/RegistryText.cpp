@@ -1,10 +1,10 @@
 #include "tbacq/RegistryText.h"
 
-#include <cctype>
 #include <vector>
 
 #include "RegistryFile.h"
 #include "RegistryNames.h"
+#include "tbacq/TextCase.h"
 
 namespace tbacq {
 namespace {
@@ -12,11 +12,6 @@ namespace {
 using tb::platform::RegistryFile;
 
 constexpr const char *kMachineRoot = "HKEY_LOCAL_MACHINE\\";
-
-std::string Lower(std::string text) {
-  for (char &c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
 
 // A key path below HKEY_LOCAL_MACHINE from one of the module's key formats.
 std::string MachineKey(const std::string &format, const std::string &company) {
@@ -43,7 +38,7 @@ std::string Quoted(const std::string &text) {
 }  // namespace
 
 std::string CanonicalLanguage(const std::string &name) {
-  const std::string lower = Lower(name);
+  const std::string lower = AsciiLower(name);
   if (lower == "english" || lower == "en") return "English";
   if (lower == "chinese" || lower == "zh" || lower == "zh-cn" || lower == "simplified") return "Chinese";
   if (lower == "tradchinese" || lower == "zh-tw" || lower == "traditional") return "TradChinese";
@@ -69,10 +64,10 @@ std::string WithLanguage(const std::string &registry_text, const std::string &la
   for (const RegistryFile::Key &key : file.keys()) {
     bool carries_language = false;
     for (auto &[path, written] : language_keys)
-      if (Lower(path) == Lower(key.path)) carries_language = written = true;
+      if (AsciiLower(path) == AsciiLower(key.path)) carries_language = written = true;
     text += "[" + key.path + "]" + end;
     for (const RegistryFile::Value &value : key.values) {
-      if (carries_language && Lower(value.name) == Lower(tb::platform::kRegLanguageValue)) continue;
+      if (carries_language && AsciiLower(value.name) == AsciiLower(tb::platform::kRegLanguageValue)) continue;
       text += (value.name.empty() ? std::string("@") : Quoted(value.name)) + "=" + Quoted(value.text) + end;
     }
     if (carries_language) text += language_line;

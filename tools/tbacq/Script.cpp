@@ -11,16 +11,12 @@
 #include "tbacq/Grabber.h"
 #include "tbacq/OpenSpec.h"
 #include "tbacq/Session.h"
+#include "tbacq/TextCase.h"
 #include "tbacq/ToolError.h"
 #include "tbacq/Values.h"
 
 namespace tbacq {
 namespace {
-
-std::string Lower(std::string text) {
-  for (char &c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
 
 struct ScriptState {
   Session &session;
@@ -77,7 +73,7 @@ void ScriptGrab(ScriptState &state, const std::vector<ScriptToken> &args) {
   bool have_count = false;
   for (const ScriptToken &arg : args) {
     const size_t equals = arg.text.find('=');
-    const std::string key = equals == std::string::npos ? "" : Lower(arg.text.substr(0, equals));
+    const std::string key = equals == std::string::npos ? "" : AsciiLower(arg.text.substr(0, equals));
     const ScriptToken value{equals == std::string::npos ? "" : arg.text.substr(equals + 1), arg.quoted};
     if (key == "every") {
       plan.every = ToCount(value, "grab every");
@@ -87,7 +83,7 @@ void ScriptGrab(ScriptState &state, const std::vector<ScriptToken> &args) {
       plan.count = ToCount(value, "grab count");
     } else if (!key.empty()) {
       throw ToolError("grab", "unknown option '" + arg.text + "' (every=K, timeout=MS, count=N, async)", kExitUsage);
-    } else if (!arg.quoted && Lower(arg.text) == "async") {
+    } else if (!arg.quoted && AsciiLower(arg.text) == "async") {
       plan.async = true;
     } else if (!have_count && !arg.quoted && !arg.text.empty() &&
                arg.text.find_first_not_of("0123456789") == std::string::npos) {
@@ -107,7 +103,7 @@ void ScriptGrab(ScriptState &state, const std::vector<ScriptToken> &args) {
 }
 
 void RunLine(ScriptState &state, const std::vector<ScriptToken> &tokens) {
-  const std::string command = Lower(tokens[0].text);
+  const std::string command = AsciiLower(tokens[0].text);
   const std::vector<ScriptToken> args(tokens.begin() + 1, tokens.end());
   auto texts = [&args] {
     std::vector<std::string> list;

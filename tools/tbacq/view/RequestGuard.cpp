@@ -3,15 +3,11 @@
 #include <cctype>
 #include <random>
 
+#include "tbacq/TextCase.h"
 #include "tbacq/ToolError.h"
 
 namespace tbacq {
 namespace {
-
-std::string Lower(std::string text) {
-  for (char &c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
 
 bool AllDigits(const std::string &text) {
   if (text.empty()) return false;
@@ -59,7 +55,7 @@ ListenAddress ParseListenAddress(const std::string &text) {
 }
 
 bool IsLoopback(const std::string &address) {
-  const std::string lower = Lower(address);
+  const std::string lower = AsciiLower(address);
   return lower == "localhost" || lower == "::1" || lower.rfind("127.", 0) == 0;
 }
 
@@ -85,11 +81,11 @@ void CheckTokenText(const std::string &token) {
 }
 
 RequestGuard::RequestGuard(std::string host, uint16_t port, std::string token)
-    : host_(Lower(std::move(host))), port_(port), token_(std::move(token)) {}
+    : host_(AsciiLower(std::move(host))), port_(port), token_(std::move(token)) {}
 
 bool RequestGuard::HostAllowed(const std::string &host_header) const {
   std::string host, port;
-  if (!SplitHostPort(Lower(host_header), &host, &port)) return false;
+  if (!SplitHostPort(AsciiLower(host_header), &host, &port)) return false;
   // Without a port the browser means the scheme's default one.
   if (port.empty() ? port_ != 80 : (!AllDigits(port) || port.size() > 5 || std::stoul(port) != port_)) return false;
   if (host == host_) return true;
