@@ -9,7 +9,7 @@
 #include "HalconStandin.h"
 #include "tbacq/Commands.h"
 #include "tbacq/Grabber.h"
-#include "tbacq/OpenSpec.h"
+#include "tbacq/OpenOptions.h"
 #include "tbacq/Session.h"
 #include "tbacq/TextCase.h"
 #include "tbacq/ToolError.h"
@@ -111,13 +111,13 @@ void RunLine(ScriptState &state, const std::vector<ScriptToken> &tokens) {
     return list;
   };
   if (command == "open") {
-    OpenSpec spec;
+    OpenOptions options;
     for (const ScriptToken &arg : args) {
       auto [key, text] = SplitAssignment(arg.text, "open");
-      spec.Set(key, text);
+      options.Set(key, text);
     }
     CloseHandle(state);
-    state.handle = state.session.Open(spec);
+    state.handle = state.session.Open(options);
     state.device = state.handle->Instance().open.device;
     state.out << "opened " << state.device << "\n";
   } else if (command == "close") {

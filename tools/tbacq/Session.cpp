@@ -156,14 +156,14 @@ void Session::SetUpRegistry(const GlobalOptions &options) {
   if (!registry_path_.empty()) platform::SetEnvironment(kRegistryVariable, registry_path_);
 }
 
-std::unique_ptr<halcon::Handle> Session::Open(const OpenSpec &spec) {
+std::unique_ptr<halcon::Handle> Session::Open(const OpenOptions &options) {
   Herror status = 0;
-  std::unique_ptr<halcon::Handle> handle = module_->Open(spec.options, &status);
+  std::unique_ptr<halcon::Handle> handle = module_->Open(options.params, &status);
   FlushTrace();
   if (!handle) {
-    const std::string step = "open " + spec.Device();
+    const std::string step = "open " + options.Device();
     if (status == halcon::kOpenRequestRefused) throw ToolError(step, "the interface has no free handle");
-    if (status == tb::kErrNoDevice && spec.Device() != "default")
+    if (status == tb::kErrNoDevice && options.Device() != "default")
       throw ToolError(step, status, "'tbacq list' shows the cameras that are connected");
     throw ToolError(step, status);
   }

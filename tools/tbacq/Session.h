@@ -8,7 +8,7 @@
 #include <string>
 
 #include "HalconStandin.h"
-#include "tbacq/OpenSpec.h"
+#include "tbacq/OpenOptions.h"
 
 namespace tbacq {
 
@@ -30,7 +30,7 @@ class Session {
   halcon::Module &module() { return *module_; }
 
   // Opens a camera; throws ToolError("open <device>", status).
-  std::unique_ptr<halcon::Handle> Open(const OpenSpec &spec);
+  std::unique_ptr<halcon::Handle> Open(const OpenOptions &options);
 
   // Prints the host trace recorded since the last call (with --verbose).
   // Thread-safe: the viewer calls the module from several threads.

@@ -281,6 +281,16 @@ class PageTest:
         self.wait(lambda: len(Select(self.element("camera-select")).options) > 1, "the camera list")
         names = [o.get_attribute("value") for o in Select(self.element("camera-select")).options]
         check("TB-U130C" in names, "camera list %s lacks TB-U130C" % names)
+        # The open controls offer the module's value lists, its default chosen.
+        for element_id, values, chosen in (("color-space-select", ["BGR24", "Gray"], "Gray"),
+                                           ("bits-select", ["8", "10", "12"], "8")):
+            self.wait(lambda: len(Select(self.element(element_id)).options) > 0, "the choices of %s" % element_id)
+            select = Select(self.element(element_id))
+            offered = [o.get_attribute("value") for o in select.options]
+            check(offered == values, "%s offers %s, the module %s" % (element_id, offered, values))
+            check(select.first_selected_option.get_attribute("value") == chosen,
+                  "%s starts at %r, the module's default is %r" %
+                  (element_id, select.first_selected_option.get_attribute("value"), chosen))
         time.sleep(1)  # the first statistics polls
         entries = self.driver.get_log("browser")
         check(not [e for e in entries if e.get("level") == "SEVERE"], "browser log after load: %s" % entries)

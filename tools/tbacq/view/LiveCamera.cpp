@@ -52,8 +52,8 @@ std::vector<int> Frame::Pixel(uint32_t x, uint32_t y) const {
 LiveCamera::LiveCamera(Session &session, std::unique_ptr<halcon::Handle> handle)
     : session_(session), handle_(std::move(handle)) {}
 
-std::unique_ptr<LiveCamera> LiveCamera::Open(Session &session, const OpenSpec &spec) {
-  std::unique_ptr<LiveCamera> camera(new LiveCamera(session, session.Open(spec)));
+std::unique_ptr<LiveCamera> LiveCamera::Open(Session &session, const OpenOptions &options) {
+  std::unique_ptr<LiveCamera> camera(new LiveCamera(session, session.Open(options)));
   const AcqInstance &instance = camera->handle_->Instance();
   camera->opened_.open = instance.open;
   for (int32_t i = 0; i < instance.num_generic && instance.generic; ++i) {

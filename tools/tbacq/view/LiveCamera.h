@@ -17,7 +17,7 @@
 
 #include "HalconStandin.h"
 #include "tbacq/Catalogue.h"
-#include "tbacq/OpenSpec.h"
+#include "tbacq/OpenOptions.h"
 #include "tbacq/PngWriter.h"
 
 namespace tbacq {
@@ -70,7 +70,7 @@ struct OpenedCamera {
 class LiveCamera {
  public:
   // Opens the camera, reads its catalogue and starts grabbing; throws ToolError.
-  static std::unique_ptr<LiveCamera> Open(Session &session, const OpenSpec &spec);
+  static std::unique_ptr<LiveCamera> Open(Session &session, const OpenOptions &options);
   ~LiveCamera();
   LiveCamera(const LiveCamera &) = delete;
   LiveCamera &operator=(const LiveCamera &) = delete;
