@@ -21,11 +21,11 @@ namespace {
 struct ScriptState {
   Session &session;
   std::ostream &out;
-  std::unique_ptr<halcon::Handle> handle;
+  std::unique_ptr<CameraHandle> handle;
   std::string device;
 };
 
-halcon::Handle &Opened(ScriptState &state, const std::string &command) {
+CameraHandle &Opened(ScriptState &state, const std::string &command) {
   if (!state.handle) throw ToolError(command, "no camera is open (an 'open' line comes first)", kExitUsage);
   return *state.handle;
 }
@@ -33,7 +33,6 @@ halcon::Handle &Opened(ScriptState &state, const std::string &command) {
 void CloseHandle(ScriptState &state) {
   if (!state.handle) return;
   const Herror status = state.handle->Close();
-  state.session.FlushTrace();
   state.handle.reset();
   Check("close " + state.device, status);
 }
@@ -95,9 +94,9 @@ void ScriptGrab(ScriptState &state, const std::vector<ScriptToken> &args) {
       throw ToolError("grab", "unexpected '" + arg.text + "'", kExitUsage);
     }
   }
-  halcon::Handle &handle = Opened(state, "grab");
+  CameraHandle &handle = Opened(state, "grab");
   PrepareGrab(plan);
-  const GrabSummary summary = tbacq::GrabFrames(state.session, handle, plan);
+  const GrabSummary summary = tbacq::GrabFrames(handle, plan);
   PrintSummary(summary, plan, state.out);
   CheckGrabRun(summary);
 }

@@ -264,10 +264,8 @@ CLI::App *AddViewCommand(CLI::App &app, ViewArgs &args) {
 
 // Closes a handle the command opened, then checks that its close freed
 // everything the module allocated through the host for it.
-void CloseAndCheckAllocations(tbacq::Session &session, std::unique_ptr<halcon::Handle> handle) {
-  const Herror status = handle->Close();
-  session.FlushTrace();
-  tbacq::Check("close", status);
+void CloseAndCheckAllocations(std::unique_ptr<tbacq::CameraHandle> handle) {
+  tbacq::Check("close", handle->Close());
   handle.reset();
   if (const size_t left = halcon::LiveAllocationCount())
     std::cerr << "tbacq: warning: the module left " << left << " host allocation(s), " << halcon::LiveAllocationBytes()
@@ -296,7 +294,7 @@ int RunParamsCommand(const tbacq::GlobalOptions &global, const ParamsArgs &args)
   tbacq::Session session(global);
   // The catalogue queries need an opened camera; without one, the parameter
   // lists are still shown, and the run fails afterwards.
-  std::unique_ptr<halcon::Handle> camera;
+  std::unique_ptr<tbacq::CameraHandle> camera;
   try {
     camera = session.Open(open);
   } catch (const tbacq::ToolError &error) {
@@ -308,16 +306,16 @@ int RunParamsCommand(const tbacq::GlobalOptions &global, const ParamsArgs &args)
     return error.exit_code();
   }
   tbacq::CommandParams(session, camera.get(), args.markdown, std::cout);
-  CloseAndCheckAllocations(session, std::move(camera));
+  CloseAndCheckAllocations(std::move(camera));
   return kExitOk;
 }
 
 int RunGetCommand(const tbacq::GlobalOptions &global, const GetArgs &args) {
   const tbacq::OpenOptions open = args.open.Options();
   tbacq::Session session(global);
-  std::unique_ptr<halcon::Handle> handle = session.Open(open);
+  std::unique_ptr<tbacq::CameraHandle> handle = session.Open(open);
   tbacq::CommandGet(session, *handle, args.names, std::cout);
-  CloseAndCheckAllocations(session, std::move(handle));
+  CloseAndCheckAllocations(std::move(handle));
   return kExitOk;
 }
 
@@ -325,9 +323,9 @@ int RunSetCommand(const tbacq::GlobalOptions &global, const SetArgs &args) {
   const tbacq::OpenOptions open = args.open.Options();
   const auto typed = tbacq::ParseAssignments(args.assignments, args.Type(), "set");
   tbacq::Session session(global);
-  std::unique_ptr<halcon::Handle> handle = session.Open(open);
+  std::unique_ptr<tbacq::CameraHandle> handle = session.Open(open);
   tbacq::CommandSet(session, *handle, typed, std::cout);
-  CloseAndCheckAllocations(session, std::move(handle));
+  CloseAndCheckAllocations(std::move(handle));
   return kExitOk;
 }
 
@@ -342,14 +340,14 @@ int RunGrabCommand(const tbacq::GlobalOptions &global, const GrabArgs &args) {
   tbacq::PrepareGrab(plan);
 
   tbacq::Session session(global);
-  std::unique_ptr<halcon::Handle> handle = session.Open(open);
+  std::unique_ptr<tbacq::CameraHandle> handle = session.Open(open);
   std::cout << "grabbing " << plan.count << " frame(s) from " << handle->Instance().open.device
             << (plan.async ? " (asynchronous)" : "") << "\n"
             << std::flush;
-  const tbacq::GrabSummary summary = tbacq::GrabFrames(session, *handle, plan);
+  const tbacq::GrabSummary summary = tbacq::GrabFrames(*handle, plan);
   tbacq::PrintSummary(summary, plan, std::cout);
   tbacq::CheckGrabRun(summary);
-  CloseAndCheckAllocations(session, std::move(handle));
+  CloseAndCheckAllocations(std::move(handle));
   return kExitOk;
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "HalconStandin.h"
+#include "tbacq/CameraHandle.h"
 #include "tbacq/Catalogue.h"
 #include "tbacq/OpenOptions.h"
 #include "tbacq/PngWriter.h"
@@ -96,15 +97,14 @@ class LiveCamera {
   bool closed() const { return closed_; }
 
  private:
-  LiveCamera(Session &session, std::unique_ptr<halcon::Handle> handle);
+  explicit LiveCamera(std::unique_ptr<CameraHandle> handle);
   void GrabLoop();
   void Publish(std::shared_ptr<Frame> frame, double grab_ms);
   // Holds the handle for a parameter call; the grab thread lets it in after
   // the grab in progress.
   std::unique_lock<std::mutex> LockForCall();
 
-  Session &session_;
-  std::unique_ptr<halcon::Handle> handle_;
+  std::unique_ptr<CameraHandle> handle_;
   OpenedCamera opened_;
   std::vector<CatalogueEntry> catalogue_;
 

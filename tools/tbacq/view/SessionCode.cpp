@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "tbacq/OpenOptions.h"
+#include "tbacq/Quoted.h"
 #include "tbacq/Values.h"
 
 namespace tbacq {
@@ -16,18 +17,8 @@ std::string HDevelopValue(const halcon::Value &value) {
   return value.type == STRING_PAR ? HDevelopString(value.s) : FormatValue(value);
 }
 
-// A script token that reads back as exactly this text: quoted, with \" and \\.
-std::string ScriptString(const std::string &text) {
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + "\"";
-}
-
 std::string ScriptValue(const halcon::Value &value) {
-  return value.type == STRING_PAR ? ScriptString(value.s) : FormatValue(value);
+  return value.type == STRING_PAR ? Quoted(value.s) : FormatValue(value);
 }
 
 }  // namespace

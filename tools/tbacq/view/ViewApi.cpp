@@ -182,7 +182,8 @@ OpenOptions OpenOptionsFromJson(const json &body) {
     if (!key) {
       std::string known;
       for (const OpenKey &entry : OpenKeys())
-        known += std::string(known.empty() ? "" : ", ") + entry.key + (*entry.alias ? std::string(", ") + entry.alias : "");
+        known +=
+            std::string(known.empty() ? "" : ", ") + entry.key + (*entry.alias ? std::string(", ") + entry.alias : "");
       throw ApiError{http::status::bad_request, "unknown open option '" + name + "' (known: " + known + ")", {}};
     }
     auto refuse = [&](const char *expected, const json &seen) {
