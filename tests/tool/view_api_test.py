@@ -5,15 +5,30 @@ cameras of the build.
 Starts `tbacq view --listen 127.0.0.1:0`, reads the address it prints, and
 checks, one part a run:
 
-  api       every endpoint: shapes, frames decoded and compared with the
-            simulator's test pattern, waiting for a newer frame, the session
-            as HDevelop code and as a tbacq script that tbacq runs;
-  security  a foreign Host header, changes without the token or with a wrong
-            one (and the read-back unchanged), bodies over the limit,
-            malformed JSON, values of the wrong type; the camera works after;
+  api       every endpoint: every field of each answer against the tables of
+            docs/tbacq.md, every open option and short form, frames decoded
+            and compared with the simulator's test pattern, waiting for a
+            newer frame, the statistics adding up, the session as HDevelop
+            code and as a tbacq script that tbacq runs;
+  security  the token as notebook servers use it (the printed address, its
+            cookie, the header for changes, 403 for anything without it), a
+            foreign Host header, bodies over the limit, malformed JSON, values
+            of the wrong type; the camera works after;
+  hostile   what ends or stalls a server: a chunked request with a huge
+            trailer, a transfer coding that smuggles a second request, Host
+            headers missing or repeated, 100 idle sockets, a close during a
+            frame wait, library texts in answers;
+  stall     a triggered camera that grabs for 32 s: 50 waiting clients and
+            parameter calls stall nobody, and the stop takes under 2 s; a
+            second Ctrl+C ends the tool at once;
+  codeview  texts with control characters refused before the module sees
+            them, and the exported tbacq script replayed in tbacq gives every
+            parameter the value the view left;
   load      8 clients for 10 s fetching frames and setting parameters while
             the camera grabs: every answer well-formed, the tool's memory
             flat after the first second, a clean close at the end;
+  heap      a camera streaming 2000 frames a second for 20 s: the tool's
+            memory stays flat (the simulator's call log must be bounded);
   wine      tbacq.exe under Wine: the camera list and a frame (a Linux
             client); skipped (77) where Wine cannot run.
 
@@ -30,6 +45,7 @@ import os
 import queue
 import re
 import signal
+import socket
 import struct
 import subprocess
 import sys
@@ -53,6 +69,10 @@ CAMERAS = {
 }
 MONO = "View Mono"
 COLOUR = "View Colour"
+# A small mono camera as fast as the simulator goes, for the memory test.
+HEAP_CAMERAS = {"cameras": [{"friendly_name": "Heap Cam", "connection": "USB3", "width": 32, "height": 16,
+                             "mono": True, "fps": 2000, "exposure": {"default": 100}}]}
+HEAP = "Heap Cam"
 BAR = 16
 
 
@@ -165,7 +185,7 @@ class View:
                 self.host, self.port, self.token = found.group(1), int(found.group(2)), found.group(3)
                 self.url = found.group(0)
         check(self.url, "tbacq view printed no address: %s" % "".join(self.out + self.err))
-        self.responses = []
+        self.cookie = "tbacq-token-%d=%s" % (self.port, self.token)
 
     def _read(self, stream, into, queue_lines):
         for line in stream:
@@ -173,7 +193,13 @@ class View:
             if queue_lines:
                 self.lines.put(line)
 
-    def request(self, method, path, body=None, headers=None, token=True, host=None, raw_body=None, timeout=30):
+    def alive(self):
+        return self.process.poll() is None
+
+    def request(self, method, path, body=None, headers=None, token=True, host=None, raw_body=None, timeout=30,
+                cookie=None):
+        """One request on a connection of its own. `token`: True sends the run's
+        token in X-Tbacq-Token, a text sends that text, False sends none."""
         connection = http.client.HTTPConnection(self.host, self.port, timeout=timeout)
         sent = {}
         if host is not None:
@@ -185,6 +211,8 @@ class View:
             sent["X-Tbacq-Token"] = self.token
         elif token:
             sent["X-Tbacq-Token"] = token
+        if cookie is not None:
+            sent["Cookie"] = cookie
         data = raw_body if raw_body is not None else (json.dumps(body).encode() if body is not None else b"")
         if data or method in ("POST", "PUT"):
             sent["Content-Type"] = "application/json"
@@ -198,7 +226,6 @@ class View:
         response = connection.getresponse()
         payload = response.read()
         connection.close()
-        self.responses.append(response)
         check(response.getheader("Access-Control-Allow-Origin") is None,
               "%s %s sent Access-Control-Allow-Origin" % (method, path))
         return response, payload
@@ -206,15 +233,30 @@ class View:
     def json(self, method, path, body=None, status=200, **options):
         response, payload = self.request(method, path, body, **options)
         check(response.getheader("Content-Type", "").startswith("application/json"),
-              "%s %s: not JSON (%s)" % (method, path, response.getheader("Content-Type")))
+              "%s %s: not JSON (%d %s): %r" % (method, path, response.status, response.getheader("Content-Type"),
+                                              payload[:200]))
         answer = json.loads(payload)
         check(response.status == status,
               "%s %s answered %d, expected %d: %s" % (method, path, response.status, status, answer))
         if status >= 400:
-            check(set(answer) >= {"error", "code", "meaning"} and isinstance(answer["error"], str) and
-                  isinstance(answer["meaning"], str) and (answer["code"] is None or isinstance(answer["code"], int)),
-                  "%s %s: not an error object: %s" % (method, path, answer))
+            check_documented(answer, "An error")
         return answer
+
+    def raw(self, data, timeout=5):
+        """Sends bytes as they are on a connection of their own; returns what
+        came back until the server closed it (or until the timeout)."""
+        received = []
+        with socket.create_connection((self.host, self.port), timeout=timeout) as connection:
+            connection.sendall(data)
+            try:
+                while True:
+                    chunk = connection.recv(65536)
+                    if not chunk:
+                        break
+                    received.append(chunk)
+            except (socket.timeout, ConnectionResetError):
+                pass
+        return b"".join(received)
 
     def frame(self, after=None):
         path = "/api/frame" + ("" if after is None else "?after=%d" % after)
@@ -228,22 +270,22 @@ class View:
               int(response.getheader("X-Frame-Channels")) == channels, "frame headers do not match the PNG")
         return number, int(response.getheader("X-Frame-Bits")), width, height, depth, channels, rows
 
-    def stop(self):
+    def signal(self, number):
+        if self.own_group:
+            os.killpg(self.process.pid, number)
+        else:
+            self.process.send_signal(number)
+
+    def stop(self, timeout=30):
         """SIGTERM; returns the exit code."""
         if self.process.poll() is None:
-            if self.own_group:
-                os.killpg(self.process.pid, signal.SIGTERM)
-            else:
-                self.process.send_signal(signal.SIGTERM)
+            self.signal(signal.SIGTERM)
         try:
-            return self.process.wait(timeout=30)
+            return self.process.wait(timeout=timeout)
         except subprocess.TimeoutExpired:
-            if self.own_group:
-                os.killpg(self.process.pid, signal.SIGKILL)
-            else:
-                self.process.kill()
+            self.signal(signal.SIGKILL)
             self.process.wait()
-            raise Failure("tbacq view did not stop within 30 s of SIGTERM")
+            raise Failure("tbacq view did not stop within %d s of SIGTERM" % timeout)
 
     def rss_kib(self):
         with open("/proc/%d/status" % self.process.pid) as status:
@@ -253,23 +295,118 @@ class View:
         return 0
 
 
+# --------------------------------------------------- the documented answers
+
+DOCS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs", "tbacq.md")
+
+
+def documented_answers():
+    """{title: {field: type}} from the field tables of docs/tbacq.md's API
+    section; the title is the line above a table."""
+    with open(DOCS, encoding="utf-8") as docs:
+        text = docs.read()
+    lines = text[text.index("#### The API"):text.index("#### Security")].splitlines()
+    answers = {}
+    for at, line in enumerate(lines):
+        if not line.startswith("| field | type |"):
+            continue
+        above = at - 1
+        while not lines[above].strip():
+            above -= 1
+        fields = {}
+        for row in lines[at + 2:]:
+            if not row.startswith("|"):
+                break
+            cells = [cell.strip() for cell in row.strip().strip("|").split("|")]
+            for name in re.findall(r"`([^`]+)`", cells[0]):
+                fields[name] = cells[1]
+        answers[lines[above].strip()] = fields
+    return answers
+
+
+ANSWERS = documented_answers()
+
+
+def type_fits(value, text):
+    """Whether a JSON value is of a documented type: "integer", "string or
+    null", "list of strings", ..."""
+    for kind in re.split(r", | or ", text):
+        kind = kind.strip()
+        if kind == "null" and value is None:
+            return True
+        if kind == "boolean" and isinstance(value, bool):
+            return True
+        if kind == "integer" and isinstance(value, int) and not isinstance(value, bool):
+            return True
+        if kind == "number" and isinstance(value, (int, float)) and not isinstance(value, bool):
+            return True
+        if kind == "string" and isinstance(value, str):
+            return True
+        if kind == "object" and isinstance(value, dict):
+            return True
+        if kind == "list" and isinstance(value, list):
+            return True
+        element = re.fullmatch(r"list of (\w+)s", kind)
+        if element and isinstance(value, list) and all(type_fits(v, element.group(1)) for v in value):
+            return True
+    return False
+
+
+def fields_of(answer, prefix=""):
+    """(field, value) of every field of an answer; the fields of the objects
+    of a list as list[].field."""
+    for key, value in answer.items():
+        yield prefix + key, value
+        if isinstance(value, dict):
+            yield from fields_of(value, prefix + key + ".")
+        elif isinstance(value, list) and value and all(isinstance(v, dict) for v in value):
+            for entry in value:
+                yield from fields_of(entry, prefix + key + "[].")
+
+
+def check_documented(answer, title):
+    """Every field of the answer is in the table of docs/tbacq.md that begins
+    with `title`, of its type, and every field of the table is in the answer."""
+    tables = [fields for name, fields in ANSWERS.items() if name.startswith(title)]
+    check(len(tables) == 1, "docs/tbacq.md has no single field table for %r" % title)
+    documented = tables[0]
+    seen = set()
+    for field, value in fields_of(answer):
+        check(field in documented, "%s: the field %s is not in docs/tbacq.md (%r)" % (title, field, answer))
+        check(type_fits(value, documented[field]),
+              "%s: %s is %r, docs/tbacq.md says %s" % (title, field, value, documented[field]))
+        seen.add(field)
+    missing = set(documented) - seen
+    check(not missing, "%s: the answer lacks %s, which docs/tbacq.md lists: %r" % (title, sorted(missing), answer))
+    return answer
+
+
+def stats_add_up(stats):
+    check(stats["shown"] + stats["dropped"] <= stats["frames"],
+          "frames shown (%d) and dropped (%d) exceed the frames grabbed (%d)" %
+          (stats["shown"], stats["dropped"], stats["frames"]))
+
+
 # ------------------------------------------------------------------ parts
 
 
 def part_api(view, tbacq, env):
-    check(view.json("GET", "/api/cameras") == {"cameras": [MONO, COLOUR]}, "camera list")
+    check(check_documented(view.json("GET", "/api/cameras"), "`GET /api/cameras`") == {"cameras": [MONO, COLOUR]},
+          "camera list")
     check(view.json("GET", "/api/state") == {"open": False}, "state before open")
     view.json("GET", "/api/frame", status=409)
     view.json("GET", "/api/catalogue", status=409)
     view.json("GET", "/api/code", status=409)
-    stats = view.json("GET", "/api/stats")
+    stats = check_documented(view.json("GET", "/api/stats"), "`GET /api/stats`")
     check(stats["open"] is False and stats["frames"] == 0, "stats before open: %s" % stats)
 
-    # The page, with the run's token in place of the placeholder.
+    # The page's files, with the run's token in place of the placeholder.
     for path, kind in (("/", "text/html"), ("/app.js", "text/javascript"), ("/style.css", "text/css")):
-        response, payload = view.request("GET", path, token=False)
+        response, payload = view.request("GET", path)
         check(response.status == 200 and response.getheader("Content-Type").startswith(kind),
               "%s: %d %s" % (path, response.status, response.getheader("Content-Type")))
+        check("default-src 'self'" in response.getheader("Content-Security-Policy", ""),
+              "%s: CSP %r" % (path, response.getheader("Content-Security-Policy")))
         if path == "/":
             check(b"__TBACQ_TOKEN__" not in payload and view.token.encode() in payload, "the page lacks the token")
     view.json("GET", "/nothing", status=404)
@@ -277,7 +414,8 @@ def part_api(view, tbacq, env):
 
     # The open options come from the module's own answers: the value lists of
     # its information queries and its defaults.
-    options = {o["key"]: o for o in view.json("GET", "/api/open_options")["options"]}
+    answer = check_documented(view.json("GET", "/api/open_options"), "`GET /api/open_options`")
+    options = {o["key"]: o for o in answer["options"]}
     check(options["color_space"]["values"] == ["BGR24", "Gray"] and options["color_space"]["default"] == "Gray",
           "color_space option: %s" % options["color_space"])
     check(options["bits_per_channel"]["values"] == [8, 10, 12] and options["bits_per_channel"]["default"] == 8 and
@@ -290,12 +428,32 @@ def part_api(view, tbacq, env):
         check(option["default"] is None or (kind and type(option["default"]) is kind),
               "the default of %s is not of its kind: %s" % (key, option))
 
+    # Every open key and every short form opens the camera (a real gain too).
+    chosen = {"device": MONO, "color_space": "Gray", "gain": 1.5, "generic": ["a", "b"]}
+    for key, option in options.items():
+        value = chosen.get(key, option["default"])
+        if value is None:
+            value = {"text": "", "integer": 0, "boolean": False, "real": 1.0, "texts": "a"}[option["kind"]]
+        for name in [key] + option["aliases"]:
+            body = {"device": MONO, name: value}
+            opened = view.json("POST", "/api/open", body)
+            check(opened["open"] is True and opened["device"] == MONO, "open with %s: %s" % (body, opened))
+            if key == "generic":
+                check(opened["generic"] == ["a", "b"], "generic as opened: %s" % opened)
+            if key == "bits_per_channel":
+                check(opened["bits"] == value, "bits as opened: %s" % opened)
+            view.json("POST", "/api/close")
+    view.json("POST", "/api/open", {"device": MONO, "generic": "one"})
+    check(view.json("GET", "/api/state")["generic"] == ["one"], "generic as one string")
+    view.json("POST", "/api/close")
+
     # Open with the defaults but the device: gray, 8 bits.
-    opened = view.json("POST", "/api/open", {"device": MONO})
+    opened = check_documented(view.json("POST", "/api/open", {"device": MONO}), "`GET /api/state`")
     check(opened["open"] is True and opened["device"] == MONO and opened["color_space"].lower() == "gray" and
           opened["bits"] == 8 and opened["port"] == 0 and opened["width"] == 160 and opened["height"] == 120 and
           opened["channels"] == 1, "open answer: %s" % opened)
-    check(view.json("GET", "/api/state") == opened, "state differs from the open answer")
+    check(check_documented(view.json("GET", "/api/state"), "`GET /api/state`") == opened,
+          "state differs from the open answer")
     view.json("POST", "/api/open", {"device": COLOUR}, status=409)
 
     number, bits, width, height, depth, channels, rows = view.frame()
@@ -308,7 +466,7 @@ def part_api(view, tbacq, env):
     check(1.5 <= time.time() - started <= 5, "the wait for a newer frame is not bounded near 2 s")
     check("no frame newer" in waited["error"], "504 reason: %s" % waited)
 
-    pixel = view.json("GET", "/api/pixel?x=3&y=5")
+    pixel = check_documented(view.json("GET", "/api/pixel?x=3&y=5"), "`GET /api/pixel")
     check(pixel["x"] == 3 and pixel["y"] == 5 and isinstance(pixel["frame"], int) and len(pixel["value"]) == 1,
           "pixel answer: %s" % pixel)
     check(pixel["value"][0] in (8, 254), "pixel value %s is not the pattern's" % pixel)
@@ -316,22 +474,23 @@ def part_api(view, tbacq, env):
     view.json("GET", "/api/pixel?x=-1&y=0", status=400)
     view.json("GET", "/api/pixel?x=1", status=400)
 
-    catalogue = view.json("GET", "/api/catalogue")["parameters"]
+    catalogue = check_documented(view.json("GET", "/api/catalogue"), "`GET /api/catalogue`")["parameters"]
     by_name = {p["name"]: p for p in catalogue}
     for p in catalogue:
-        check(set(p) >= {"name", "description", "values", "range", "access", "type"} and
-              p["access"] in ("rw", "ro", "wo") and p["type"] in ("number", "text"), "catalogue entry %s" % p)
+        check(p["access"] in ("rw", "ro", "wo") and p["type"] in ("number", "text"), "catalogue entry %s" % p)
     shutter = by_name["shutter"]
-    check(shutter["access"] == "rw" and shutter["type"] == "number" and shutter["range"] and
-          set(shutter["range"]) == {"min", "max", "step", "default"}, "shutter entry: %s" % shutter)
+    check(shutter["access"] == "rw" and shutter["type"] == "number" and shutter["range"], "shutter entry: %s" % shutter)
     check(by_name["GPI0"]["access"] == "ro" and by_name["software_trig"]["access"] == "wo", "access lists")
     check(by_name["horizontal_mirror_enable"]["values"], "mirror has a value list")
 
-    check(view.json("GET", "/api/param/grab_timeout") == {"name": "grab_timeout", "value": 1000}, "grab_timeout")
-    check(view.json("PUT", "/api/param/shutter", {"value": 5000}) == {"name": "shutter", "value": 5000}, "shutter")
+    param = "`GET /api/param/NAME`"
+    check(check_documented(view.json("GET", "/api/param/grab_timeout"), param) ==
+          {"name": "grab_timeout", "value": 1000}, "grab_timeout")
+    check(check_documented(view.json("PUT", "/api/param/shutter", {"value": 5000}), param) ==
+          {"name": "shutter", "value": 5000}, "shutter")
     check(view.json("PUT", "/api/param/gain", {"value": 1})["value"] == 1.0, "gain: a whole number for a real")
-    check(view.json("PUT", "/api/param/software_trig", {"value": 1}) == {"name": "software_trig", "value": None},
-          "a write-only parameter reads back null")
+    check(check_documented(view.json("PUT", "/api/param/software_trig", {"value": 1}), param) ==
+          {"name": "software_trig", "value": None}, "a write-only parameter reads back null")
     refused = view.json("PUT", "/api/param/GPO0", {"value": "high"}, status=400)
     check(isinstance(refused["code"], int) and refused["meaning"] and str(refused["code"]) in refused["error"],
           "a refused value names the module's code: %s" % refused)
@@ -346,13 +505,12 @@ def part_api(view, tbacq, env):
     mirrored = [list(reversed(row)) for row in rows]
     check_mono_pattern(mirrored, width, height, stamp=range(width - 4, width))
 
-    stats = view.json("GET", "/api/stats")
-    for key in ("open", "frames", "fps", "mean_grab_ms", "worst_grab_ms", "timeouts", "dropped", "shown"):
-        check(key in stats, "stats lack %s: %s" % (key, stats))
+    stats = check_documented(view.json("GET", "/api/stats"), "`GET /api/stats`")
     check(stats["open"] is True and stats["frames"] >= stats["shown"] >= 3 and stats["fps"] > 10,
           "stats while grabbing: %s" % stats)
+    stats_add_up(stats)
 
-    code = view.json("GET", "/api/code")
+    code = check_documented(view.json("GET", "/api/code"), "`GET /api/code`")
     hdevelop = code["hdevelop"].splitlines()
     check(re.match(r"^open_framegrabber \('Talbrix', .*, 8, 'gray', -1, 'false', .*'View Mono', 0, 0, AcqHandle\)$",
                    hdevelop[0], re.I), "open line: %s" % hdevelop[0])
@@ -370,14 +528,22 @@ def part_api(view, tbacq, env):
     check("shutter = 5000\ngain = 1.0\nhorizontal_mirror_enable = enable\n" in run.stdout,
           "the script's read-back: %s" % run.stdout)
 
-    check(view.json("POST", "/api/close") == {"open": False}, "close")
+    # A rotation turns what is delivered: the state follows the frames.
+    view.json("PUT", "/api/param/rotate", {"value": "90"})
+    after = view.frame()[0]
+    turned = view.frame(after=after)
+    check(turned[2:4] == (120, 160), "the rotated frame is %d x %d" % turned[2:4])
+    state = view.json("GET", "/api/state")
+    check((state["width"], state["height"]) == (120, 160), "the state keeps the size from open: %s" % state)
+    view.json("PUT", "/api/param/rotate", {"value": "disable"})
+
+    check(check_documented(view.json("POST", "/api/close"), "`POST /api/close`") == {"open": False}, "close")
     check(view.json("GET", "/api/state") == {"open": False}, "state after close")
     view.json("GET", "/api/frame", status=409)
     check(view.json("POST", "/api/close") == {"open": False}, "a second close")
     check("set_framegrabber_param" in view.json("GET", "/api/code")["hdevelop"], "code stays after close")
 
-    # 12 bits a sample: 16-bit PNG samples and pixel values, the pattern times 257... or as many
-    # significant bits as the frame says.
+    # 12 bits a sample: 16-bit PNG samples and pixel values.
     opened = view.json("POST", "/api/open", {"device": MONO, "bits": 12})
     check(opened["bits"] == 12, "12-bit open: %s" % opened)
     number, bits, width, height, depth, channels, rows = view.frame()
@@ -392,11 +558,39 @@ def part_api(view, tbacq, env):
     check(channels == 3 and depth == 8, "colour frame format")
     pixel = view.json("GET", "/api/pixel?x=%d&y=%d" % (width - 2, height - 1))
     check(len(pixel["value"]) == 3, "colour pixel: %s" % pixel)
+    stats_add_up(view.json("GET", "/api/stats"))
     view.json("POST", "/api/close")
-    print("ok: api: every endpoint")
+    print("ok: api: every endpoint, every documented field, every open option")
 
 
 def part_security(view, tbacq, env):
+    # The token as notebook servers use it: the printed address sets the
+    # cookie and leads on to the page without the token in the address.
+    response, payload = view.request("GET", "/?token=" + view.token, token=False)
+    cookie = response.getheader("Set-Cookie", "")
+    check(response.status == 303 and response.getheader("Location") == "/", "the printed address: %d %s" %
+          (response.status, response.getheader("Location")))
+    check(cookie.startswith(view.cookie + ";") and "HttpOnly" in cookie and "SameSite=Strict" in cookie,
+          "the token's cookie: %r" % cookie)
+    response, payload = view.request("GET", "/", token=False, cookie=view.cookie)
+    check(response.status == 200 and view.token.encode() in payload, "the page with the cookie")
+    check(view.json("GET", "/api/state", token=False, cookie="other=1; " + view.cookie) == {"open": False},
+          "the API with the cookie among others")
+    # Without it nothing is served, the page included, and the token is
+    # handed to nobody.
+    for cookie in (None, "tbacq-token-%d=wrong" % view.port, "tbacq-token-1=" + view.token):
+        for path in ("/", "/app.js", "/style.css", "/?token=wrong", "/?token="):
+            response, payload = view.request("GET", path, token=False, cookie=cookie)
+            check(response.status == 403 and view.token.encode() not in payload and
+                  b"open the address tbacq printed" in payload, "%s without the token: %d" % (path, response.status))
+        for path in ("/api/state", "/api/cameras", "/api/frame", "/api/catalogue", "/api/code", "/api/stats"):
+            view.json("GET", path, token=False, cookie=cookie, status=403)
+    response, payload = view.request("HEAD", "/", token=False)
+    check(response.status == 403, "HEAD without the token: %d" % response.status)
+    response, payload = view.request("HEAD", "/api/state", token=False, cookie=view.cookie)
+    check(response.status == 200 and payload == b"" and int(response.getheader("Content-Length")) > 0,
+          "HEAD with the cookie: %d, %r" % (response.status, payload[:50]))
+
     view.json("POST", "/api/open", {"device": MONO})
     before = view.json("GET", "/api/param/shutter")["value"]
     port = view.port
@@ -410,12 +604,13 @@ def part_security(view, tbacq, env):
     response, payload = view.request("GET", "/", host="evil.example:%d" % port)
     check(response.status == 403 and view.token.encode() not in payload, "the page went to a foreign Host")
 
-    # Changes need the token.
+    # Changes need the token, in the header: a cookie is not enough.
     for token in (False, "wrong", view.token[:-1], view.token + "x", view.token.upper() if view.token.upper() !=
                   view.token else "X" + view.token[1:]):
-        view.json("PUT", "/api/param/shutter", {"value": 777}, token=token, status=403)
-        view.json("POST", "/api/close", token=token, status=403)
-        view.json("POST", "/api/open", {"device": COLOUR}, token=token, status=403)
+        for cookie in (None, view.cookie):
+            view.json("PUT", "/api/param/shutter", {"value": 777}, token=token, cookie=cookie, status=403)
+            view.json("POST", "/api/close", token=token, cookie=cookie, status=403)
+            view.json("POST", "/api/open", {"device": COLOUR}, token=token, cookie=cookie, status=403)
     check(view.json("GET", "/api/param/shutter")["value"] == before, "a refused change changed shutter")
     check(view.json("GET", "/api/state")["device"] == MONO, "a refused close or open changed the camera")
 
@@ -426,11 +621,12 @@ def part_security(view, tbacq, env):
     view.json("GET", "/api/param/bad%zz", status=400)
     for body in (b"{\"value\": ", b"[1, 2", b"\xff\xfe", b"{\"value\": 1}}", b"nan"):
         answer = view.json("PUT", "/api/param/shutter", raw_body=body, status=400)
-        check("JSON" in answer["error"], "malformed JSON reason: %s" % answer)
+        check("JSON" in answer["error"] and "exception" not in answer["error"],
+              "malformed JSON reason: %s" % answer)
     for body in ([1], {"value": [1]}, {"value": None}, {"value": True}, {"value": {"a": 1}}, {"other": 1}):
         view.json("PUT", "/api/param/shutter", body, status=400)
     for body in ({"bits": "8"}, {"device": 3}, {"external_trigger": "yes"}, {"nonsense": 1}, {"generic": [1]},
-                 {"port": 1.5}):
+                 {"port": 1.5}, {"gain": 1e308}, {"gain": "1"}):
         view.json("POST", "/api/close")
         view.json("POST", "/api/open", body, status=400)
         check(view.json("GET", "/api/state") == {"open": False}, "a refused open opened a camera")
@@ -445,20 +641,310 @@ def part_security(view, tbacq, env):
     check(view.frame(after=number)[0] > number, "frames after bad requests")
     view.json("POST", "/api/close")
 
-    # The command line: a malformed address or token is a usage error; an
-    # address that is not loopback works, with a warning.
-    for args in (["--listen", "localhost"], ["--listen", "127.0.0.1:70000"], ["--token", "a b"], ["--token", "short"]):
+    # The command line: a malformed address or token is a usage error, an
+    # empty token too; an address that is not loopback works, with a warning.
+    for args in (["--listen", "localhost"], ["--listen", "127.0.0.1:70000"], ["--token", "a b"], ["--token", "short"],
+                 ["--token", ""]):
         run = subprocess.run([tbacq, "view"] + args, capture_output=True, text=True, env=env, timeout=60)
         check(run.returncode == 2 and "view --" in run.stderr, "view %s: %d %s" % (args, run.returncode, run.stderr))
     other = View([tbacq, "view", "--listen", "0.0.0.0:0", "--token", "chosen-token-1"], env)
     try:
         check(other.token == "chosen-token-1", "--token is not the token in the address")
         check(other.json("GET", "/api/cameras", host="0.0.0.0:%d" % other.port)["cameras"], "serving on 0.0.0.0")
+        other.json("GET", "/api/cameras", host="0.0.0.0:%d" % other.port, token=False, status=403)
         other.json("POST", "/api/open", {"device": MONO}, token="chosen-token-1", host="0.0.0.0:%d" % other.port)
     finally:
         check(other.stop() == 0, "the second view did not stop cleanly")
     check(any("not on a loopback address" in line for line in other.err), "no warning for 0.0.0.0: %s" % other.err)
-    print("ok: security: Host, token, limits, bad bodies, --listen and --token")
+    print("ok: security: the token, its cookie, Host, limits, bad bodies, --listen and --token")
+
+
+def answers_in(data):
+    """The status codes of the HTTP answers in what came back on a socket."""
+    return [int(code) for code in re.findall(rb"HTTP/1\.[01] (\d{3}) ", data)]
+
+
+def part_hostile(view, tbacq, env):
+    host = "Host: 127.0.0.1:%d\r\n" % view.port
+    token = "X-Tbacq-Token: %s\r\n" % view.token
+
+    # A chunked request whose trailer field is larger than any header may be:
+    # refused before a byte of it is stored, the server alive after it.
+    for authorised in ("", token):
+        request = ("GET / HTTP/1.1\r\nHost: x\r\n%sTransfer-Encoding: chunked\r\n\r\n0\r\nX: " % authorised).encode()
+        answer = view.raw(request + b"a" * 70000 + b"\r\n\r\n")
+        check(view.alive(), "a chunked request with a 70000-byte trailer ended tbacq view: %s" % "".join(view.err))
+        check(answers_in(answer) in ([411], [403], []), "the trailer request was answered %r" % answer[:200])
+    check(view.json("GET", "/api/state") == {"open": False}, "serving after the trailer request")
+
+    # A transfer coding other than chunked does not make the body a second
+    # request (a smuggling primitive behind a proxy).
+    view.json("POST", "/api/open", {"device": MONO})
+    before = view.json("GET", "/api/param/shutter")["value"]
+    smuggled = ("PUT /api/param/shutter HTTP/1.1\r\n%s%sContent-Type: application/json\r\nContent-Length: 15\r\n\r\n"
+                "{\"value\": 2200}" % (host, token))
+    for coding in ("gzip", "chunked, gzip", "identity", "chunked"):
+        request = ("POST /api/state HTTP/1.1\r\n%s%sTransfer-Encoding: %s\r\n\r\n%s" %
+                   (host, token, coding, smuggled)).encode()
+        answer = view.raw(request)
+        check(answers_in(answer) == [411], "Transfer-Encoding %s was answered %r" % (coding, answer[:300]))
+    check(view.json("GET", "/api/param/shutter")["value"] == before, "a smuggled request changed shutter")
+
+    # The Host header: exactly one.
+    for headers, what in (("", "no Host header"), (host + "Host: evil.example\r\n", "two Host headers"),
+                          ("Host: evil.example\r\n" + host, "two Host headers, the foreign one first"),
+                          (host + host, "the same Host header twice")):
+        answer = view.raw(("GET /api/state HTTP/1.1\r\n%s%s\r\n" % (headers, token)).encode())
+        check(answers_in(answer) == [400], "%s was answered %r" % (what, answer[:200]))
+    answer = view.raw(("GET /api/state HTTP/1.0\r\n%s\r\n" % token).encode())
+    check(answers_in(answer) == [400], "HTTP/1.0 without Host was answered %r" % answer[:200])
+
+    # Malformed requests are answered in the server's own words.
+    for line, extra in (("GET / HTTP/9.9", ""), ("GET /\x01 HTTP/1.1", ""), ("GET / HTTP/1.1", "Bad Header\r\n"),
+                        ("GET / HTTP/1.1", "Content-Length: 5\r\nContent-Length: 6\r\n")):
+        request = ("%s\r\n%s%s%s\r\n" % (line, host, token, extra)).encode()
+        answer = view.raw(request)
+        check(answers_in(answer) == [400], "%r was answered %r" % (request, answer[:200]))
+        body = answer.split(b"\r\n\r\n", 1)[1]
+        check(json.loads(body)["error"] == "malformed HTTP request", "the reason for %r: %r" % (request, body))
+    check(view.alive(), "malformed requests ended tbacq view")
+
+    # 100 idle sockets: the oldest idle connection goes for a new one, so that
+    # nobody is locked out.
+    idle = []
+    try:
+        for _ in range(100):
+            idle.append(socket.create_connection((view.host, view.port), timeout=5))
+        time.sleep(0.3)
+        started = time.time()
+        state = view.json("GET", "/api/state", timeout=5)
+        check(state["open"] is True and time.time() - started < 2,
+              "a request behind 100 idle sockets took %.1f s" % (time.time() - started))
+        # The idle ones are closed after a short wait for their first byte.
+        time.sleep(6)
+        idle[-1].settimeout(1)
+        try:
+            closed = idle[-1].recv(1) == b""
+        except ConnectionResetError:
+            closed = True
+        check(closed, "an idle socket is still open after 6 s")
+    finally:
+        for connection in idle:
+            connection.close()
+
+    # A close while a client waits for a frame answers that client 409.
+    def wait_for_frame(into):
+        try:
+            response, payload = view.request("GET", "/api/frame?after=%d" % 10 ** 12)
+            into.append(response.status)
+        except Exception as error:  # noqa: BLE001 - reported below
+            into.append(repr(error))
+
+    statuses = []
+    waiter = threading.Thread(target=wait_for_frame, args=(statuses,))
+    waiter.start()
+    time.sleep(0.3)
+    view.json("POST", "/api/close")
+    waiter.join()
+    check(statuses == [409], "a frame wait cut by a close answered %s" % statuses)
+    print("ok: hostile: a huge trailer, transfer codings, Host headers, malformed requests, 100 idle sockets, "
+          "a close during a frame wait")
+
+
+def start_long_grab(view):
+    """A camera on hardware trigger, with no trigger coming, that waits
+    32.767 s in every grab."""
+    view.json("POST", "/api/open", {"device": MONO})
+    view.json("PUT", "/api/param/grab_timeout", {"value": 32767})
+    view.json("PUT", "/api/param/trigger_mode", {"value": 2})
+    # The frames grabbed before are taken; then a grab waits.
+    time.sleep(1)
+
+
+def part_stall(view, tbacq, env):
+    start_long_grab(view)
+    # 50 clients wait: for a frame that does not come and for parameter calls
+    # that wait for the grab. Nobody else waits for them.
+    outcomes, lock = [], threading.Lock()
+
+    def client(index):
+        path = "/api/frame?after=%d" % 10 ** 12 if index % 2 else "/api/param/shutter"
+        try:
+            response, _ = view.request("GET", path, timeout=4)
+            outcome = response.status
+        except socket.timeout:
+            outcome = "waiting"
+        except Exception as error:  # noqa: BLE001 - reported below
+            outcome = repr(error)
+        with lock:
+            outcomes.append((path, outcome))
+
+    clients = [threading.Thread(target=client, args=(i,)) for i in range(50)]
+    for thread in clients:
+        thread.start()
+    time.sleep(0.5)
+    slowest = 0
+    for _ in range(10):
+        started = time.time()
+        check(view.json("GET", "/api/state", timeout=10)["open"] is True, "state while clients wait")
+        view.json("GET", "/api/stats", timeout=10)
+        slowest = max(slowest, time.time() - started)
+        time.sleep(0.05)
+    check(slowest < 1.0, "/api/state and /api/stats took up to %.1f s while 50 clients waited" % slowest)
+    for thread in clients:
+        thread.join()
+    frames = [o for p, o in outcomes if "frame" in p]
+    params = [o for p, o in outcomes if "param" in p]
+    check(set(frames) <= {504, 503}, "frame waits ended %s" % frames)
+    # The calls wait for the grab (16 of them), the rest are refused at once.
+    check(set(params) <= {"waiting", 503} and params.count("waiting") <= 16,
+          "parameter calls during the grab ended %s" % params)
+    print("ok: stall: 50 waiting clients, state and stats answered within %.2f s" % slowest)
+    # The stop: within 2 s, though the grab waits 32 s.
+    code, took = stop_within(view, signal.SIGTERM, 2.0)
+    check(code == 1 and any("ending without closing the camera" in line for line in view.err),
+          "the stop during a long grab: exit %d, %s" % (code, view.err))
+    print("ok: stall: stopped in %.1f s during a 32 s grab" % took)
+    second_ctrl_c(tbacq, env)
+    return 1
+
+
+def stop_within(view, number, seconds):
+    started = time.time()
+    view.signal(number)
+    try:
+        code = view.process.wait(timeout=seconds + 5)
+    except subprocess.TimeoutExpired:
+        raise Failure("tbacq view did not stop within %d s of signal %d" % (seconds + 5, number))
+    took = time.time() - started
+    check(took <= seconds, "tbacq view took %.1f s to stop after signal %d" % (took, number))
+    return code, took
+
+
+def second_ctrl_c(tbacq, env):
+    view = View([tbacq, "view", "--listen", "127.0.0.1:0"], env)
+    try:
+        start_long_grab(view)
+        view.signal(signal.SIGINT)
+        time.sleep(0.2)
+        code, _ = stop_within(view, signal.SIGINT, 0.5)
+        check(code in (-signal.SIGINT, 128 + signal.SIGINT), "the second Ctrl+C ended tbacq with %d" % code)
+    finally:
+        view.stop()
+    print("ok: stall: a second Ctrl+C ends tbacq at once")
+
+
+# The session of the code view, a change a row: the parameter and the value
+# sent. Values the camera aligns, clamps or takes as reals are among them.
+SESSION = [
+    ("exposure_mode", 0), ("shutter", 1234), ("shutter", -9223372036854775809), ("gain", 1.2345678901234567),
+    ("grab_timeout", 777), ("contrast", 150), ("gamma", 220), ("sharpness", 33), ("saturation", 150),
+    ("auto_exposure_target", 99), ("frame_speed", 2), ("anti_flick", 1), ("horizontal_mirror_enable", "enable"),
+    ("vertical_mirror_enable", "enable"), ("rotate", "180"), ("noise_reduction_3d", "5"), ("inverse_enable", "enable"),
+    ("trigger_delay_time", 1234567), ("trigger_shutter_mode", "GRR"), ("strobe_mode", "MANUAL"),
+    ("strobe_polarity", "HighLevel"), ("strobe_delay_time", 77), ("Out0Mod", "PWMOutput"), ("PWMOut0Cycle", 1000),
+    ("PWMOut0Duty", 30), ("GPO1", 1), ("color_temperature", 1),
+]
+
+
+def shown_as_tbacq_shows(value):
+    """A value of the API as `tbacq get` prints it (reals compared apart)."""
+    if isinstance(value, list):
+        return ", ".join(shown_as_tbacq_shows(v) for v in value)
+    return str(value)
+
+
+def same_value(api_value, tbacq_text):
+    if isinstance(api_value, float):
+        try:
+            return abs(float(tbacq_text) - api_value) <= 1e-9 * max(1.0, abs(api_value))
+        except ValueError:
+            return False
+    return shown_as_tbacq_shows(api_value) == tbacq_text
+
+
+def part_codeview(view, tbacq, env):
+    # A text with a control character never reaches the module: the camera
+    # would take a NUL as its end, and line ends would break the code.
+    view.json("POST", "/api/open", {"device": MONO})
+    rotate = view.json("GET", "/api/param/rotate")["value"]
+    for text in ("90\u0000x", "90\n", "9\r0", "\t90", "90\u007f"):
+        answer = view.json("PUT", "/api/param/rotate", {"value": text}, status=400)
+        check("control character" in answer["error"], "the reason: %s" % answer)
+    check(view.json("GET", "/api/param/rotate")["value"] == rotate, "a refused text changed rotate")
+    check("rotate" not in view.json("GET", "/api/code")["tbacq"], "a refused text is in the code view")
+    view.json("POST", "/api/close")
+    for body in ({"device": "View\u0000Mono"}, {"device": MONO, "camera_type": "a\nb"},
+                 {"device": MONO, "generic": ["x\ty"]}, {"device": MONO, "color_space": "Gray\r"}):
+        view.json("POST", "/api/open", body, status=400)
+        check(view.json("GET", "/api/state") == {"open": False}, "a refused open opened a camera: %s" % body)
+
+    # The session, replayed in tbacq: every parameter as the view left it.
+    view.json("POST", "/api/open", {"device": MONO, "generic": "replayed"})
+    for name, value in SESSION:
+        response, payload = view.request("PUT", "/api/param/" + name, {"value": value})
+        check(response.status in (200, 400), "set %s %r answered %d: %s" % (name, value, response.status, payload))
+    catalogue = view.json("GET", "/api/catalogue")["parameters"]
+    readable = [p["name"] for p in catalogue if p["access"] != "wo"]
+    in_view = {name: view.json("GET", "/api/param/" + name)["value"] for name in readable}
+    code = view.json("GET", "/api/code")
+    script = code["tbacq"]
+    lines = script.splitlines()
+    check(lines[-1] == "close" and lines[1].startswith("open ") and "generic=\"replayed\"" in lines[1],
+          "the script's open and close lines: %s" % script)
+    # Reals with 17 significant digits read back as the same double.
+    gain_lines = [line for line in lines if line.startswith("set gain ")]
+    check(gain_lines and float(gain_lines[-1].split()[2]) == in_view["gain"],
+          "the gain line %s does not hold the camera's %r" % (gain_lines, in_view["gain"]))
+    check(all(not re.fullmatch(r"set shutter .*[.eE].*", line) for line in lines),
+          "shutter is written as a real: %s" % [line for line in lines if line.startswith("set shutter")])
+    replay = "\n".join(lines[:-1]) + "\nget " + " ".join(readable) + "\nclose\n"
+    run = subprocess.run([tbacq, "script", "-"], input=replay, capture_output=True, text=True, env=env, timeout=60)
+    check(run.returncode == 0, "the exported script fails in tbacq: %s\n%s" % (run.stderr, replay))
+    replayed = dict(line.split(" = ", 1) for line in run.stdout.splitlines() if " = " in line)
+    differ = [(name, in_view[name], replayed.get(name)) for name in readable
+              if not same_value(in_view[name], replayed.get(name))]
+    check(not differ, "after the replay these parameters differ from the view (name, view, replay): %s" % differ)
+    view.json("POST", "/api/close")
+    print("ok: codeview: control characters refused; %d changes replayed, %d parameters the same" %
+          (len(lines) - 3, len(readable)))
+
+
+def part_heap(view, tbacq, env):
+    """A camera at 2000 frames a second for 20 s, with a client taking frames:
+    the tool's resident memory, after the first seconds, stays flat."""
+    view.json("POST", "/api/open", {"device": HEAP})
+    stop_at = time.time() + 20
+    errors = []
+
+    def client():
+        last = 0
+        try:
+            while time.time() < stop_at:
+                response, _ = view.request("GET", "/api/frame?after=%d" % last)
+                if response.status == 200:
+                    last = int(response.getheader("X-Frame-Number"))
+        except Exception as error:  # noqa: BLE001 - reported below
+            errors.append(repr(error))
+
+    taker = threading.Thread(target=client)
+    started = time.time()
+    taker.start()
+    samples = []
+    while time.time() < stop_at:
+        samples.append((time.time() - started, view.rss_kib()))
+        time.sleep(0.5)
+    taker.join()
+    check(not errors, "the frame client failed: %s" % errors)
+    stats = view.json("GET", "/api/stats")
+    stats_add_up(stats)
+    check(stats["frames"] > 10000, "the camera grabbed only %d frames in 20 s" % stats["frames"])
+    early = max(kib for at, kib in samples if 4 <= at < 6)
+    late = max(kib for at, kib in samples if at >= 16)
+    check(late - early < 4 * 1024, "memory grew by %d KiB from the 5th to the 20th second (%d frames grabbed)" %
+          (late - early, stats["frames"]))
+    view.json("POST", "/api/close")
+    print("ok: heap: %d frames in 20 s, resident memory %d -> %d KiB" % (stats["frames"], early, late))
 
 
 def part_load(view, tbacq, env):
@@ -512,15 +998,20 @@ def part_load(view, tbacq, env):
           (max(settle), max(later), limit))
     stats = view.json("GET", "/api/stats")
     check(stats["shown"] > 0 and stats["frames"] >= stats["shown"], "stats after load: %s" % stats)
+    stats_add_up(stats)
     check(view.json("POST", "/api/close") == {"open": False}, "close after load")
     print("ok: load: %d requests by %d clients, RSS %d -> %d KiB, %s frames, %s shown, %s dropped" %
           (sum(counts), clients, max(settle), max(later), stats["frames"], stats["shown"], stats["dropped"]))
 
 
+PARTS = {"api": part_api, "security": part_security, "hostile": part_hostile, "stall": part_stall,
+         "codeview": part_codeview, "load": part_load, "heap": part_heap}
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--tbacq", required=True)
-    parser.add_argument("part", choices=["api", "security", "load", "wine"])
+    parser.add_argument("part", choices=sorted(PARTS) + ["wine"])
     parser.add_argument("--wine-run", help="cmake/wine-run.sh (part wine)")
     parser.add_argument("--registry", help="registry file to import under Wine (part wine)")
     args = parser.parse_args()
@@ -528,7 +1019,7 @@ def main():
     work = tempfile.mkdtemp(prefix="tbacq-view-")
     config = os.path.join(work, "cameras.json")
     with open(config, "w") as out:
-        json.dump(CAMERAS, out)
+        json.dump(HEAP_CAMERAS if args.part == "heap" else CAMERAS, out)
     env = dict(os.environ, TBCAMSIM_CONFIG=config)
     # Under AddressSanitizer freed frames wait in a quarantine; a small one
     # keeps the memory figure about the tool, not about the sanitizer.
@@ -539,18 +1030,22 @@ def main():
         return part_wine(args, env)
 
     view = View([args.tbacq, "view", "--listen", "127.0.0.1:0"], env)
-    status = 0
+    status, expected = 0, 0
     try:
-        {"api": part_api, "security": part_security, "load": part_load}[args.part](view, args.tbacq, env)
+        expected = PARTS[args.part](view, args.tbacq, env) or 0
     except Failure as failure:
         print("FAILED: %s" % failure)
         status = 1
-    code = view.stop()
+    try:
+        code = view.stop()
+    except Failure as failure:
+        print("FAILED: %s" % failure)
+        code = None
     errors = "".join(view.err)
-    if code != 0:
-        print("FAILED: tbacq view exited with %d after SIGTERM" % code)
+    if code != expected:
+        print("FAILED: tbacq view exited with %s after SIGTERM, expected %d" % (code, expected))
         status = 1
-    if "host allocation" in errors or "ERROR" in errors or "WARNING" in errors:
+    if "host allocation" in errors or "ERROR" in errors or "WARNING" in errors or "failure" in errors:
         print("FAILED: tbacq view reported on stop")
         status = 1
     if errors:
@@ -578,6 +1073,7 @@ def part_wine(args, env):
         return 1
     status = 0
     try:
+        view.json("GET", "/api/cameras", token=False, status=403)
         check(view.json("GET", "/api/cameras") == {"cameras": [MONO, COLOUR]}, "camera list under Wine")
         view.json("POST", "/api/open", {"device": MONO})
         number, bits, width, height, depth, channels, rows = view.frame()

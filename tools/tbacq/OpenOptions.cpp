@@ -1,7 +1,9 @@
 #include "tbacq/OpenOptions.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "tbacq/TextCase.h"
 #include "tbacq/ToolError.h"
@@ -41,8 +43,13 @@ void SetExternalTrigger(OpenOptions &options, const std::string &key, const std:
   options.params.external_trigger = ToBool(key, text);
 }
 
+// The host keeps the gain as a float: a value beyond its range is refused
+// rather than made infinite.
 void SetGain(OpenOptions &options, const std::string &key, const std::string &text) {
-  options.params.gain = static_cast<float>(ParseValue(text, ValueType::kReal, "open " + key).d);
+  const double gain = ParseValue(text, ValueType::kReal, "open " + key).d;
+  if (std::fabs(gain) > std::numeric_limits<float>::max())
+    throw ToolError("open " + key, "value '" + text + "' is out of range", kExitUsage);
+  options.params.gain = static_cast<float>(gain);
 }
 
 void AddGenericText(OpenOptions &options, const std::string &, const std::string &text) {

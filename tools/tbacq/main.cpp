@@ -171,6 +171,7 @@ struct GrabArgs {
 struct ViewArgs {
   std::string listen = "127.0.0.1:8080";
   std::string token;
+  const CLI::Option *token_option = nullptr;  // to tell --token "" from no --token
   OpenArgs open;
 };
 
@@ -257,7 +258,7 @@ CLI::App *AddViewCommand(CLI::App &app, ViewArgs &args) {
   CLI::App *view = app.add_subcommand(
       "view", "Serve a page to see and tune a camera in a browser (opens a camera when open options are given)");
   view->add_option("--listen", args.listen, "ADDR:PORT to listen on (port 0: any free port)")->capture_default_str();
-  view->add_option("--token", args.token, "The token that changes need (default: a random one)");
+  args.token_option = view->add_option("--token", args.token, "The token every request needs (default: a random one)");
   AddOpenOptions(view, args.open);
   return view;
 }
@@ -366,7 +367,7 @@ int RunScriptCommand(const tbacq::GlobalOptions &global, const ScriptArgs &args)
 int RunViewCommand(const tbacq::GlobalOptions &global, const ViewArgs &args) {
   tbacq::ViewOptions options;
   options.listen = args.listen;
-  options.token = args.token;
+  if (args.token_option->count() > 0) options.token = args.token;
   if (args.open.AnyGiven()) options.open = args.open.Options();
   return tbacq::RunView(global, options);
 }

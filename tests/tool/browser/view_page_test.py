@@ -3,7 +3,9 @@
 cameras of the build.
 
 Starts `tbacq view --listen 127.0.0.1:0`, reads the address it prints, and
-drives the page as a person does: the page loads with no script error; after
+drives the page as a person does: without the run's token the page shows only
+a message that says to open the address tbacq printed; opening that address
+leads on to the page, which loads with no script error; after
 open the frame count rises and the canvas holds the simulator's test pattern
 (checked pixel by pixel, with the moving bar and the frame number, so a blank
 or frozen image fails); the horizontal mirror set in the panel mirrors the
@@ -276,8 +278,24 @@ class PageTest:
     def read_canvas(self):
         return self.driver.execute_script(READ_CANVAS, SAMPLE_ROWS)
 
+    def without_the_token_only_says_what_to_open(self):
+        base = self.url.split("?", 1)[0]
+        for address in (base, base + "?token=wrong"):
+            self.driver.get(address)
+            body = self.driver.find_element(By.TAG_NAME, "body")
+            check("open the address tbacq printed" in body.text, "%s shows %r" % (address, body.text[:200]))
+            check(not self.driver.find_elements(By.ID, "toolbar") and
+                  not self.driver.find_elements(By.TAG_NAME, "script") and
+                  len(self.driver.find_elements(By.CSS_SELECTOR, "body *")) == 1,
+                  "%s shows more than the message" % address)
+        self.driver.get_log("browser")  # the refused loads, as expected
+
     def loads_without_script_error(self):
         self.driver.get(self.url)
+        # The printed address sets the cookie and leads on to the page
+        # without the token in the address.
+        base = self.url.split("?", 1)[0]
+        check(self.driver.current_url == base, "the page's address is %r, not %r" % (self.driver.current_url, base))
         self.wait(lambda: len(Select(self.element("camera-select")).options) > 1, "the camera list")
         names = [o.get_attribute("value") for o in Select(self.element("camera-select")).options]
         check("TB-U130C" in names, "camera list %s lacks TB-U130C" % names)
@@ -430,6 +448,26 @@ class PageTest:
         check((width, height, head[25]) == (1280, 1024, 2), "snapshot is %d x %d, colour type %d; expected an RGB "
               "frame of 1280 x 1024" % (width, height, head[25]))
 
+    def set_in_the_panel(self, name, text, timeout=15):
+        self.type_into("param-" + name, text + "\n")
+        self.wait(lambda: self.text("param-%s-value" % name) == text, "read-back %r beside %s (shown: %r)" %
+                  (text, name, self.text("param-%s-value" % name)), timeout=timeout)
+
+    def a_call_that_waits_for_the_grab_says_so(self):
+        # On hardware trigger with no trigger coming, every grab lasts the
+        # grab timeout; a call waits for the grab in progress to end.
+        self.set_in_the_panel("grab_timeout", "4000")
+        self.set_in_the_panel("trigger_mode", "2")
+        self.set_in_the_panel("gamma", "150", timeout=10)
+        # Right after a call the camera starts a grab of the full 4 s: the
+        # next call waits for it, and its row says so meanwhile.
+        self.type_into("param-gamma", "160\n")
+        self.wait(lambda: "waiting for the camera" in self.text("param-gamma-note"),
+                  "the note that the call waits for the grab in progress", timeout=3)
+        self.wait(lambda: self.text("param-gamma-value") == "160" and self.text("param-gamma-note") == "",
+                  "the call to end with the grab, and its note to go", timeout=10)
+        self.set_in_the_panel("trigger_mode", "0", timeout=10)
+
     def code_view_holds_the_change(self):
         self.wait(lambda: "set_framegrabber_param" in self.text("code-hdevelop"), "set_framegrabber_param in the code view")
         hdevelop = self.text("code-hdevelop")
@@ -458,6 +496,7 @@ def main():
         driver = start_browser(profile, downloads)
         page = PageTest(driver, run.url, downloads)
         steps = [
+            ("without the token: only the message", page.without_the_token_only_says_what_to_open),
             ("page loads without script error", page.loads_without_script_error),
             ("gray: frames rise, pattern", lambda: page.frames_rise_and_show_the_pattern("Gray", 1)),
             ("close", page.close_camera),
@@ -468,6 +507,7 @@ def main():
             ("refused value shows the module's error", page.refused_value_shows_the_module_error),
             ("snapshot downloads the frame", page.snapshot_downloads_the_frame),
             ("code view holds the change", page.code_view_holds_the_change),
+            ("a call that waits for the grab says so", page.a_call_that_waits_for_the_grab_says_so),
         ]
         for name, step in steps:
             step()

@@ -48,6 +48,10 @@ bool Guarded(const char *where, Work &&work) noexcept {
 
 class Connection;
 
+// How long and how much a refused client's rest is read before the close.
+constexpr std::chrono::milliseconds kLinger{1000};
+constexpr size_t kLingerBytes = 256 * 1024;
+
 }  // namespace
 
 struct HttpServer::Impl {
@@ -187,9 +191,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
       return Refuse(http::status::payload_too_large,
                     "the request body is larger than " + std::to_string(server_.limits.body_bytes) + " bytes");
     if (error == http::error::header_limit || error == http::error::buffer_overflow)
-      return Refuse(http::status::request_header_fields_too_large, "the request line and headers are larger than " +
-                                                                       std::to_string(server_.limits.header_bytes) +
-                                                                       " bytes");
+      return Refuse(
+          http::status::request_header_fields_too_large,
+          "the request line and headers are larger than " + std::to_string(server_.limits.header_bytes) + " bytes");
     if (error != http::error::end_of_stream && error != http::error::partial_message &&
         error.category() == http::make_error_code(http::error::bad_target).category())
       return Refuse(http::status::bad_request, "malformed HTTP request");
@@ -219,11 +223,34 @@ class Connection : public std::enable_shared_from_this<Connection> {
     stream_.expires_after(server_.limits.write);
     http::async_write(stream_, response_, [self = shared_from_this()](beast::error_code error, size_t) {
       Guarded("writing an answer", [&] {
-        if (error || !self->response_.keep_alive()) return self->Close();
+        if (error) return self->Close();
+        if (!self->response_.keep_alive()) return self->Linger();
         self->response_ = {};
         self->WaitForRequest(self->server_.limits.idle);
       });
     });
+  }
+
+  // After the last answer: no more is sent, and what the client still sends
+  // (the rest of a refused body) is read and dropped for a moment, so that
+  // the client reads the answer instead of a reset connection.
+  void Linger() {
+    beast::error_code ignored;
+    stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+    buffer_.clear();
+    stream_.expires_after(kLinger);
+    Drain(kLingerBytes);
+  }
+
+  void Drain(size_t budget) {
+    if (budget == 0) return Close();
+    stream_.async_read_some(buffer_.prepare(std::min<size_t>(budget, 16 * 1024)),
+                            [self = shared_from_this(), budget](beast::error_code error, size_t bytes) {
+                              Guarded("draining a connection", [&] {
+                                if (error) return self->Close();
+                                self->Drain(budget - std::min(budget, bytes));
+                              });
+                            });
   }
 
   void Close() {
@@ -339,8 +366,8 @@ bool HttpServer::Impl::EvictOldestIdle() {
   return true;
 }
 
-HttpServer::HttpServer(const std::string &address, uint16_t port, HttpLimits limits, Handler handler,
-                       HeaderCheck check, ErrorResponder refuse)
+HttpServer::HttpServer(const std::string &address, uint16_t port, HttpLimits limits, Handler handler, HeaderCheck check,
+                       ErrorResponder refuse)
     : impl_(std::make_shared<Impl>()) {
   impl_->limits = limits;
   impl_->handler = std::move(handler);

@@ -71,8 +71,9 @@ class HttpServer {
   int Run(int threads);
   void Stop();
 
+  struct Impl;  // the implementation's, named here for its connections
+
  private:
-  struct Impl;
   std::shared_ptr<Impl> impl_;
 };
 

@@ -1,6 +1,7 @@
 #include "tbacq/view/LiveCamera.h"
 
 #include <cstring>
+#include <iostream>
 
 #include "halcon/HostErrors.h"
 #include "tbacq/FrameFiles.h"
@@ -18,10 +19,20 @@ constexpr auto kRateWindow = std::chrono::seconds(2);
 // After a grab that failed other than by timing out, the next attempt waits
 // this long, so that an unplugged camera does not spin the thread.
 constexpr auto kFailurePause = std::chrono::milliseconds(100);
-// The grab thread lets waiting parameter calls in first, but never waits for
-// them longer than this.
-constexpr auto kGateWait = std::chrono::milliseconds(200);
 constexpr double kNoMaxDelay = -1.0;  // the asynchronous grab's "no limit"
+
+// Runs a callback of a client; what it throws ends neither the camera thread
+// nor the caller.
+template <typename Callback, typename... Args>
+void Safely(Callback &callback, Args &&...args) noexcept {
+  try {
+    if (callback) callback(std::forward<Args>(args)...);
+  } catch (const std::exception &failure) {
+    std::cerr << ("tbacq: view: failure in a camera callback: " + std::string(failure.what()) + "\n");
+  } catch (...) {
+    std::cerr << "tbacq: view: failure in a camera callback\n";
+  }
+}
 
 int SignificantBits(const std::vector<halcon::Image> &images) {
   if (images.empty()) return 8;
@@ -51,8 +62,8 @@ std::vector<int> Frame::Pixel(uint32_t x, uint32_t y) const {
 
 LiveCamera::LiveCamera(std::unique_ptr<CameraHandle> handle) : handle_(std::move(handle)) {}
 
-std::unique_ptr<LiveCamera> LiveCamera::Open(Session &session, const OpenOptions &options) {
-  std::unique_ptr<LiveCamera> camera(new LiveCamera(session.Open(options)));
+std::shared_ptr<LiveCamera> LiveCamera::Open(Session &session, const OpenOptions &options) {
+  std::shared_ptr<LiveCamera> camera(new LiveCamera(session.Open(options)));
   const AcqInstance &instance = camera->handle_->Instance();
   camera->opened_.open = instance.open;
   for (int32_t i = 0; i < instance.num_generic && instance.generic; ++i) {
@@ -67,85 +78,76 @@ std::unique_ptr<LiveCamera> LiveCamera::Open(Session &session, const OpenOptions
   camera->opened_.channels = instance.num_channels;
   try {
     camera->catalogue_ = ReadCatalogue(session, camera->handle_.get());
+    // Asynchronous grabs leave the camera streaming at its own frame rate; a
+    // synchronous grab would trigger every frame itself.
+    Check("grab start", camera->handle_->GrabStart(kNoMaxDelay));
   } catch (...) {
-    camera->Close();
+    camera->handle_->Close();
+    camera->closed_ = true;
     throw;
   }
-  // Asynchronous grabs leave the camera streaming at its own frame rate; a
-  // synchronous grab would trigger every frame itself.
-  const Herror started = camera->handle_->GrabStart(kNoMaxDelay);
-  if (started != tb::kOk) {
-    camera->Close();
-    throw ToolError("grab start", started);
-  }
-  camera->grab_thread_ = std::thread([raw = camera.get()] { raw->GrabLoop(); });
+  // The thread holds the camera until its loop ends, so that the camera
+  // outlives everything the thread does.
+  camera->thread_ = std::thread([self = camera]() mutable {
+    self->Loop();
+    self.reset();
+  });
   return camera;
 }
 
 LiveCamera::~LiveCamera() {
-  Close();
+  // Reached when the camera thread has let go of the camera, or when open
+  // failed before the thread started.
+  if (thread_.joinable()) {
+    if (thread_.get_id() == std::this_thread::get_id())
+      thread_.detach();  // the thread's last act: it touches nothing after this
+    else
+      thread_.join();
+  }
 }
 
-Herror LiveCamera::Close() {
-  stop_ = true;
+LiveCamera::Queued LiveCamera::Post(Call call) {
   {
-    std::lock_guard<std::mutex> lock(gate_mutex_);
-    gate_.notify_all();
+    const std::lock_guard<std::mutex> lock(call_mutex_);
+    if (stopping_) return Queued::kClosing;
+    if (calls_.size() >= kCallLimit) return Queued::kFull;
+    calls_.push_back(std::move(call));
   }
-  if (grab_thread_.joinable()) grab_thread_.join();
-  std::lock_guard<std::mutex> lock(handle_mutex_);
-  if (!closed_.exchange(true)) {
-    close_status_ = handle_->Close();
+  call_ready_.notify_all();
+  return Queued::kQueued;
+}
+
+std::optional<std::chrono::milliseconds> LiveCamera::GrabRunning() const {
+  const Clock::rep started = grab_started_;
+  if (!started) return std::nullopt;
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() -
+                                                               Clock::time_point(Clock::duration(started)));
+}
+
+void LiveCamera::RunCalls(CameraHandle *handle) {
+  for (;;) {
+    std::deque<Call> calls;
     {
-      std::lock_guard<std::mutex> frames(frame_mutex_);
-      newest_.reset();
+      const std::lock_guard<std::mutex> lock(call_mutex_);
+      calls.swap(calls_);
     }
-    frame_ready_.notify_all();
-    return close_status_;
+    if (calls.empty()) return;
+    for (Call &call : calls) Safely(call, handle);
   }
-  return tb::kOk;
 }
 
-std::unique_lock<std::mutex> LiveCamera::LockForCall() {
-  ++callers_waiting_;
-  std::unique_lock<std::mutex> lock(handle_mutex_);
-  {
-    std::lock_guard<std::mutex> gate(gate_mutex_);
-    --callers_waiting_;
-  }
-  gate_.notify_all();
-  return lock;
-}
-
-Herror LiveCamera::GetParam(const std::string &name, std::vector<halcon::Value> *values) {
-  const std::unique_lock<std::mutex> lock = LockForCall();
-  if (closed_) return halcon::kHandleNotOpen;
-  return handle_->GetParam(name, values);
-}
-
-Herror LiveCamera::SetParam(const std::string &name, const halcon::Value &value) {
-  const std::unique_lock<std::mutex> lock = LockForCall();
-  if (closed_) return halcon::kHandleNotOpen;
-  return handle_->SetParam(name, value);
-}
-
-void LiveCamera::GrabLoop() {
+void LiveCamera::Loop() {
   uint64_t number = 0;
-  while (!stop_) {
-    {
-      // Parameter calls that are waiting go first: they need the handle for
-      // a moment, a grab holds it for up to a frame period.
-      std::unique_lock<std::mutex> gate(gate_mutex_);
-      gate_.wait_for(gate, kGateWait, [this] { return callers_waiting_ == 0 || stop_; });
-    }
-    if (stop_) break;
+  for (;;) {
+    // Calls that are waiting go first: they need the handle for a moment, a
+    // grab holds it for up to the grab timeout.
+    RunCalls(handle_.get());
+    if (stopping_) break;
     std::vector<halcon::Image> images;
-    Herror status;
     const Clock::time_point before = Clock::now();
-    {
-      std::lock_guard<std::mutex> lock(handle_mutex_);
-      status = handle_->GrabAsync(kNoMaxDelay, &images);
-    }
+    grab_started_ = before.time_since_epoch().count();
+    const Herror status = handle_->GrabAsync(kNoMaxDelay, &images);
+    grab_started_ = 0;
     const double grab_ms = std::chrono::duration<double, std::milli>(Clock::now() - before).count();
     if (status == tb::kErrGrabTimeout) {
       std::lock_guard<std::mutex> lock(frame_mutex_);
@@ -158,8 +160,8 @@ void LiveCamera::GrabLoop() {
         ++stats_.failures;
         stats_.last_failure = status;
       }
-      std::unique_lock<std::mutex> gate(gate_mutex_);
-      gate_.wait_for(gate, kFailurePause, [this] { return stop_.load(); });
+      std::unique_lock<std::mutex> lock(call_mutex_);
+      call_ready_.wait_for(lock, kFailurePause, [this] { return stopping_ || !calls_.empty(); });
       continue;
     }
     try {
@@ -170,30 +172,108 @@ void LiveCamera::GrabLoop() {
       ++stats_.failures;
     }
   }
+  RunCalls(nullptr);
+  Closed(handle_->Close());
+}
+
+void LiveCamera::Closed(Herror status) {
+  std::vector<std::function<void(Herror)>> on_closed;
+  {
+    const std::lock_guard<std::mutex> lock(call_mutex_);
+    closed_ = true;
+    close_status_ = status;
+    on_closed.swap(on_closed_);
+  }
+  closed_cv_.notify_all();
+  std::vector<Waiter> waiters;
+  {
+    const std::lock_guard<std::mutex> lock(frame_mutex_);
+    frames_closed_ = true;
+    newest_.reset();
+    waiters.swap(waiters_);
+  }
+  for (Waiter &waiter : waiters) Safely(waiter.deliver, nullptr);
+  for (auto &closed : on_closed) Safely(closed, status);
+}
+
+void LiveCamera::Stop(std::function<void(Herror)> closed) {
+  Herror status;
+  {
+    const std::lock_guard<std::mutex> lock(call_mutex_);
+    stopping_ = true;
+    if (!closed_) {
+      if (closed) on_closed_.push_back(std::move(closed));
+      call_ready_.notify_all();
+      return;
+    }
+    status = close_status_;
+  }
+  Safely(closed, status);
+}
+
+bool LiveCamera::WaitClosed(Clock::time_point deadline) {
+  std::unique_lock<std::mutex> lock(call_mutex_);
+  return closed_cv_.wait_until(lock, deadline, [this] { return closed_; });
 }
 
 void LiveCamera::Publish(std::shared_ptr<Frame> frame, double grab_ms) {
   const Clock::time_point now = Clock::now();
+  std::vector<FrameDelivery> deliveries;
   {
     std::lock_guard<std::mutex> lock(frame_mutex_);
-    if (newest_ && !newest_->fetched_) ++stats_.dropped;
-    newest_ = std::move(frame);
+    if (newest_ && !newest_->taken_) ++stats_.dropped;
+    newest_ = frame;
     ++stats_.frames;
     total_grab_ms_ += grab_ms;
     if (grab_ms > stats_.worst_grab_ms) stats_.worst_grab_ms = grab_ms;
     recent_.push_back(now);
     while (!recent_.empty() && now - recent_.front() > kRateWindow) recent_.pop_front();
+    for (auto waiter = waiters_.begin(); waiter != waiters_.end();) {
+      if (waiter->after < frame->number()) {
+        deliveries.push_back(std::move(waiter->deliver));
+        waiter = waiters_.erase(waiter);
+      } else {
+        ++waiter;
+      }
+    }
+    if (!deliveries.empty()) {
+      frame->taken_ = true;
+      ++stats_.shown;
+    }
   }
-  frame_ready_.notify_all();
+  for (FrameDelivery &deliver : deliveries) Safely(deliver, frame);
 }
 
-std::shared_ptr<const Frame> LiveCamera::NewestAfter(uint64_t after, std::chrono::milliseconds wait) {
-  std::unique_lock<std::mutex> lock(frame_mutex_);
-  const bool ready =
-      frame_ready_.wait_for(lock, wait, [&] { return closed_ || stop_ || (newest_ && newest_->number() > after); });
-  if (!ready || !newest_ || newest_->number() <= after) return nullptr;
-  if (!newest_->fetched_.exchange(true)) ++stats_.shown;
-  return newest_;
+LiveCamera::Waiting LiveCamera::WaitForFrame(uint64_t after, FrameDelivery deliver, uint64_t *id) {
+  std::shared_ptr<const Frame> frame;
+  {
+    std::lock_guard<std::mutex> lock(frame_mutex_);
+    if (!frames_closed_ && !(newest_ && newest_->number() > after)) {
+      if (waiters_.size() >= kWaiterLimit) return Waiting::kFull;
+      *id = next_waiter_++;
+      waiters_.push_back({*id, after, std::move(deliver)});
+      return Waiting::kWaiting;
+    }
+    if (newest_ && !frames_closed_) {
+      if (!newest_->taken_) {
+        newest_->taken_ = true;
+        ++stats_.shown;
+      }
+      frame = newest_;
+    }
+  }
+  Safely(deliver, frame);
+  return Waiting::kDelivered;
+}
+
+void LiveCamera::CancelWait(uint64_t id) {
+  std::lock_guard<std::mutex> lock(frame_mutex_);
+  for (auto waiter = waiters_.begin(); waiter != waiters_.end(); ++waiter) {
+    if (waiter->id == id) {
+      waiters_.erase(waiter);
+      return;
+    }
+  }
 }
 
 std::shared_ptr<const Frame> LiveCamera::Newest() const {

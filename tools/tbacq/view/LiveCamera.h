@@ -1,7 +1,11 @@
-// One camera opened for viewing: a grab thread that grabs continuously and
-// keeps only the newest frame, parameter calls that slip in between grabs, and
-// the statistics the page shows. A frame replaced before any client fetched it
-// counts as dropped: the viewer always sees the newest frame and nothing queues.
+// One camera opened for viewing. Its camera thread is the only one that calls
+// the handle: it grabs continuously, keeps only the newest frame, and runs the
+// module calls queued for it between two grabs, one at a time. Nobody else
+// waits for the camera: calls are queued with a callback, frames are waited
+// for with one. A frame replaced before any client took it counts as dropped:
+// a client always gets the newest frame and nothing queues.
+//
+// Thread-safety: every public member may be called from any thread.
 #pragma once
 
 #include <atomic>
@@ -9,8 +13,10 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,7 +32,7 @@ namespace tbacq {
 class Session;
 
 // One grabbed frame, as the PNG writer takes it. Encoded once, on the first
-// request that needs it, never on the grab thread.
+// request that needs it, never on the camera thread.
 class Frame {
  public:
   Frame(uint64_t number, PngImage image, int bits) : number_(number), image_(std::move(image)), bits_(bits) {}
@@ -46,7 +52,7 @@ class Frame {
   int bits_;
   mutable std::once_flag png_once_;
   mutable std::vector<uint8_t> png_;
-  mutable std::atomic<bool> fetched_{false};
+  bool taken_ = false;  // by a client; under the camera's frame mutex
 };
 
 struct ViewStats {
@@ -55,8 +61,8 @@ struct ViewStats {
   double mean_grab_ms = 0;
   double worst_grab_ms = 0;
   uint64_t timeouts = 0;
-  uint64_t dropped = 0;     // grabbed, replaced before any client fetched them
-  uint64_t shown = 0;       // fetched by a client
+  uint64_t dropped = 0;     // grabbed, replaced before any client took them
+  uint64_t shown = 0;       // taken by a client
   uint64_t failures = 0;    // grabs that failed otherwise
   Herror last_failure = 0;  // the module's status of the last of them
 };
@@ -68,62 +74,94 @@ struct OpenedCamera {
   int width = 0, height = 0, channels = 0;
 };
 
-class LiveCamera {
+class LiveCamera : public std::enable_shared_from_this<LiveCamera> {
  public:
-  // Opens the camera, reads its catalogue and starts grabbing; throws ToolError.
-  static std::unique_ptr<LiveCamera> Open(Session &session, const OpenOptions &options);
+  using Clock = std::chrono::steady_clock;
+  // A module call for the camera thread; the handle is null when the camera
+  // closed before the call's turn came.
+  using Call = std::function<void(CameraHandle *handle)>;
+  // A frame for a waiting client; null when the camera closed first.
+  using FrameDelivery = std::function<void(std::shared_ptr<const Frame>)>;
+
+  // Calls that may wait for the camera thread, and clients that may wait for
+  // a frame, at once.
+  static constexpr size_t kCallLimit = 16;
+  static constexpr size_t kWaiterLimit = 48;
+
+  // Opens the camera, reads its catalogue, starts grabbing and the camera
+  // thread; throws ToolError. Blocks for as long as the module takes.
+  static std::shared_ptr<LiveCamera> Open(Session &session, const OpenOptions &options);
   ~LiveCamera();
   LiveCamera(const LiveCamera &) = delete;
   LiveCamera &operator=(const LiveCamera &) = delete;
 
-  // Stops grabbing and closes the handle; returns the module's status of the
-  // close (the first close only; later calls answer success).
-  Herror Close();
-
   const OpenedCamera &opened() const { return opened_; }
   const std::vector<CatalogueEntry> &catalogue() const { return catalogue_; }
 
-  // Parameter calls, made between two grabs. kHandleNotOpen once closed.
-  Herror GetParam(const std::string &name, std::vector<halcon::Value> *values);
-  Herror SetParam(const std::string &name, const halcon::Value &value);
+  enum class Queued { kQueued, kFull, kClosing };
+  // Queues a call; the camera thread runs it before its next grab, after the
+  // grab in progress.
+  Queued Post(Call call);
+  // How long the grab in progress has run; nullopt between grabs.
+  std::optional<std::chrono::milliseconds> GrabRunning() const;
 
-  // The newest frame whose number is above `after`, waiting up to `wait` for
-  // it; null when none came in time or the camera closed. Counts it as shown.
-  std::shared_ptr<const Frame> NewestAfter(uint64_t after, std::chrono::milliseconds wait);
-  // The newest frame without waiting and without counting it as shown.
+  enum class Waiting { kDelivered, kWaiting, kFull };
+  // Delivers the newest frame numbered above `after`: at once (on this
+  // thread) when there is one or the camera is closed, else when it comes
+  // (on the camera thread). *id names a waiting client for CancelWait.
+  Waiting WaitForFrame(uint64_t after, FrameDelivery deliver, uint64_t *id);
+  // Forgets a waiting client (its time ran out); nothing is delivered to it.
+  void CancelWait(uint64_t id);
+  // The newest frame without taking it.
   std::shared_ptr<const Frame> Newest() const;
 
   ViewStats Stats() const;
-  bool closed() const { return closed_; }
+
+  // Ends grabbing after the grab in progress, gives the calls still queued a
+  // null handle, closes the handle and calls `closed` with the close's status,
+  // on the camera thread (at once when the camera is closed already).
+  void Stop(std::function<void(Herror)> closed = nullptr);
+  // Waits until the handle is closed, at most until `deadline`; true when it is.
+  bool WaitClosed(Clock::time_point deadline);
+  bool stopping() const { return stopping_; }
 
  private:
-  explicit LiveCamera(std::unique_ptr<CameraHandle> handle);
-  void GrabLoop();
-  void Publish(std::shared_ptr<Frame> frame, double grab_ms);
-  // Holds the handle for a parameter call; the grab thread lets it in after
-  // the grab in progress.
-  std::unique_lock<std::mutex> LockForCall();
+  struct Waiter {
+    uint64_t id;
+    uint64_t after;
+    FrameDelivery deliver;
+  };
 
-  std::unique_ptr<CameraHandle> handle_;
+  explicit LiveCamera(std::unique_ptr<CameraHandle> handle);
+  void Loop();
+  void RunCalls(CameraHandle *handle);
+  void Publish(std::shared_ptr<Frame> frame, double grab_ms);
+  void Closed(Herror status);
+
+  std::unique_ptr<CameraHandle> handle_;  // the camera thread's alone once it runs
   OpenedCamera opened_;
   std::vector<CatalogueEntry> catalogue_;
 
-  std::mutex handle_mutex_;  // one call on the handle at a time
-  std::atomic<int> callers_waiting_{0};
-  std::mutex gate_mutex_;
-  std::condition_variable gate_;
+  mutable std::mutex call_mutex_;
+  std::condition_variable call_ready_;
+  std::deque<Call> calls_;
+  std::atomic<bool> stopping_{false};
+  std::atomic<Clock::rep> grab_started_{0};  // 0 between grabs
+  bool closed_ = false;                      // under call_mutex_
+  Herror close_status_ = 2;                  // under call_mutex_
+  std::vector<std::function<void(Herror)>> on_closed_;
+  std::condition_variable closed_cv_;
 
   mutable std::mutex frame_mutex_;
-  std::condition_variable frame_ready_;
   std::shared_ptr<Frame> newest_;
+  std::vector<Waiter> waiters_;
+  uint64_t next_waiter_ = 1;
+  bool frames_closed_ = false;
   ViewStats stats_;
   double total_grab_ms_ = 0;
-  std::deque<std::chrono::steady_clock::time_point> recent_;  // frame times of the last seconds
+  std::deque<Clock::time_point> recent_;  // frame times of the last seconds
 
-  std::atomic<bool> stop_{false};
-  std::atomic<bool> closed_{false};
-  Herror close_status_ = 2;
-  std::thread grab_thread_;
+  std::thread thread_;
 };
 
 }  // namespace tbacq

@@ -1,5 +1,7 @@
 #include "tbacq/view/RequestGuard.h"
 
+#include <algorithm>
+#include <boost/asio/ip/address.hpp>
 #include <cctype>
 #include <random>
 
@@ -55,8 +57,10 @@ ListenAddress ParseListenAddress(const std::string &text) {
 }
 
 bool IsLoopback(const std::string &address) {
-  const std::string lower = AsciiLower(address);
-  return lower == "localhost" || lower == "::1" || lower.rfind("127.", 0) == 0;
+  if (AsciiLower(address) == "localhost") return true;
+  boost::system::error_code error;
+  const boost::asio::ip::address ip = boost::asio::ip::make_address(address, error);
+  return !error && ip.is_loopback();
 }
 
 std::string NewToken() {
@@ -90,6 +94,35 @@ bool RequestGuard::HostAllowed(const std::string &host_header) const {
   if (port.empty() ? port_ != 80 : (!AllDigits(port) || port.size() > 5 || std::stoul(port) != port_)) return false;
   if (host == host_) return true;
   return host == "localhost" || host == "127.0.0.1" || host == "::1";
+}
+
+std::string RequestGuard::CookieName() const {
+  return "tbacq-token-" + std::to_string(port_);
+}
+
+std::string RequestGuard::SetCookie() const {
+  return CookieName() + "=" + token_ + "; Path=/; HttpOnly; SameSite=Strict";
+}
+
+bool RequestGuard::CookieValid(const std::string &cookie_header) const {
+  // name=value pairs separated by ';' and blanks.
+  const std::string name = CookieName();
+  size_t at = 0;
+  while (at < cookie_header.size()) {
+    const size_t end = std::min(cookie_header.find(';', at), cookie_header.size());
+    std::string pair = cookie_header.substr(at, end - at);
+    const size_t first = pair.find_first_not_of(" \t");
+    pair = first == std::string::npos ? "" : pair.substr(first);
+    const size_t equals = pair.find('=');
+    if (equals != std::string::npos && pair.compare(0, equals, name) == 0 && equals == name.size()) {
+      std::string value = pair.substr(equals + 1);
+      const size_t last = value.find_last_not_of(" \t");
+      value = last == std::string::npos ? "" : value.substr(0, last + 1);
+      if (TokenValid(value)) return true;
+    }
+    at = end + 1;
+  }
+  return false;
 }
 
 bool RequestGuard::TokenValid(const std::string &token_header) const {

@@ -1,21 +1,26 @@
-// The viewer's page and JSON API: every request is checked by the guard, then
-// answered from the one camera this run has open (or none). Open and close
-// are exclusive; everything else runs in parallel with the grab thread.
+// The viewer's page and JSON API. Every request is checked by the guard when
+// its header arrives, then routed (ApiRoutes) and answered without making a
+// serving thread wait: module calls run on a small pool of their own or on
+// the camera's thread, frame waits on a timer, PNG encoding on a pool.
 //
-// Every error is a 4xx or 5xx with {"error": text, "code": module status or
-// null, "meaning": text}.
+// The cameras are a table by id; the API of today names no id and means the
+// one camera, kFirstCamera.
 #pragma once
 
+#include <chrono>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 
 #include "tbacq/OpenOptions.h"
+#include "tbacq/view/ApiRoutes.h"
 #include "tbacq/view/HttpServer.h"
 #include "tbacq/view/LiveCamera.h"
 #include "tbacq/view/RequestGuard.h"
 #include "tbacq/view/SessionCode.h"
+#include "tbacq/view/Workers.h"
 
 namespace tbacq {
 
@@ -23,43 +28,91 @@ class Session;
 
 class ViewApi {
  public:
-  ViewApi(Session &session, RequestGuard guard);
-  ~ViewApi();
+  using Clock = std::chrono::steady_clock;
+  static constexpr const char *kFirstCamera = "0";
 
-  HttpResponse Handle(const HttpRequest &request);
+  ViewApi(Session &session, RequestGuard guard);
+  // Shuts down, waiting as long as the cameras take.
+  ~ViewApi();
+  ViewApi(const ViewApi &) = delete;
+  ViewApi &operator=(const ViewApi &) = delete;
+
+  // The checks of a request once its header is read (HttpServer::HeaderCheck):
+  // the Host header, and the token in the cookie or the header (in the
+  // header for every change). An answer refuses the request.
+  std::optional<HttpResponse> CheckHeader(const HttpRequest &header) const;
+  // Answers a request that passed the checks (HttpServer::Handler).
+  void Handle(const std::shared_ptr<HttpExchange> &exchange);
   // The error answer for a request refused before it reached the API.
   HttpResponse Refuse(boost::beast::http::status status, const std::string &reason) const;
 
-  // Opens a camera as POST /api/open does; throws ToolError.
+  // Opens the first camera as POST /api/open does, on the caller's thread;
+  // throws ToolError or ApiError.
   void Open(const OpenOptions &options);
-  // Closes the open camera, if any; returns the module's status of the close.
-  Herror Close();
+
+  struct Ending {
+    bool done = true;   // every camera closed and every module call over
+    Herror status = 2;  // of the first close that failed, else success
+  };
+  // Takes no more work, closes every camera after its grab in progress and
+  // waits for that and for the module calls in progress until `deadline`.
+  // When they are not done by then, nothing of the view may be destroyed:
+  // the process has to end as it is.
+  Ending Shutdown(Clock::time_point deadline);
 
  private:
-  HttpResponse Route(const HttpRequest &request, const std::string &path, const std::string &query);
-  std::shared_ptr<LiveCamera> Camera() const;
-  std::shared_ptr<LiveCamera> OpenCamera() const;  // or throws 409
+  friend const std::vector<ApiRoute> &ApiRoutes();
 
-  HttpResponse Page(const HttpRequest &request, const std::string &path) const;
-  HttpResponse Cameras(const HttpRequest &request);
-  HttpResponse OpenOptionList(const HttpRequest &request);
-  HttpResponse PostOpen(const HttpRequest &request);
-  HttpResponse PostClose(const HttpRequest &request);
-  HttpResponse State(const HttpRequest &request) const;
-  HttpResponse Catalogue(const HttpRequest &request) const;
-  HttpResponse GetParam(const HttpRequest &request, const std::string &name) const;
-  HttpResponse PutParam(const HttpRequest &request, const std::string &name);
-  HttpResponse FrameImage(const HttpRequest &request, const std::string &query) const;
-  HttpResponse Pixel(const HttpRequest &request, const std::string &query) const;
-  HttpResponse Stats(const HttpRequest &request) const;
-  HttpResponse Code(const HttpRequest &request) const;
+  struct CameraSlot {
+    std::shared_ptr<LiveCamera> camera;
+    bool opening = false;
+    std::optional<SessionRecord> record;  // of the camera opened last
+  };
+
+  // The handlers of the route table.
+  void Asset(const std::shared_ptr<ApiCall> &call);
+  void Favicon(const std::shared_ptr<ApiCall> &call);
+  void Cameras(const std::shared_ptr<ApiCall> &call);
+  void OpenOptionList(const std::shared_ptr<ApiCall> &call);
+  void PostOpen(const std::shared_ptr<ApiCall> &call);
+  void PostClose(const std::shared_ptr<ApiCall> &call);
+  void State(const std::shared_ptr<ApiCall> &call);
+  void Catalogue(const std::shared_ptr<ApiCall> &call);
+  void GetParam(const std::shared_ptr<ApiCall> &call);
+  void PutParam(const std::shared_ptr<ApiCall> &call);
+  void FrameImage(const std::shared_ptr<ApiCall> &call);
+  void Pixel(const std::shared_ptr<ApiCall> &call);
+  void Stats(const std::shared_ptr<ApiCall> &call);
+  void Code(const std::shared_ptr<ApiCall> &call);
+
+  // The printed address (/?token=...): the cookie and on to the page.
+  void TokenEntry(const std::shared_ptr<HttpExchange> &exchange, const std::string &query);
+
+  // Runs `work` on the module's pool; 503 when the pool is full.
+  void OnModulePool(const std::shared_ptr<ApiCall> &call, std::function<HttpResponse()> work);
+  // Queues a call for the camera's thread; 503 when too many wait, 409 when
+  // the camera closes.
+  void OnCamera(const std::shared_ptr<LiveCamera> &camera, const std::shared_ptr<ApiCall> &call,
+                std::function<HttpResponse(CameraHandle &handle)> work);
+  // Answers with a frame, encoded on the encoders' pool; 409 for none.
+  void SendFrame(const std::shared_ptr<HttpExchange> &exchange, std::shared_ptr<const Frame> frame);
+
+  std::shared_ptr<LiveCamera> Camera(const std::string &id) const;      // or null
+  std::shared_ptr<LiveCamera> OpenCamera(const std::string &id) const;  // or throws 409
+  // Opens into a reserved slot; the slot is free again when it fails.
+  std::shared_ptr<LiveCamera> OpenInto(const std::string &id, const OpenOptions &options);
+  void Reserve(const std::string &id);  // or throws 409
+  void Record(const std::string &id, const std::shared_ptr<LiveCamera> &camera, const std::string &name,
+              const halcon::Value &value);
+  bool AnyCameraOpen() const;
 
   Session &session_;
   const RequestGuard guard_;
-  std::mutex open_mutex_;  // held by open and close
-  mutable std::mutex camera_mutex_;
-  std::shared_ptr<LiveCamera> camera_;
-  std::optional<SessionRecord> record_;  // of the camera open last; under camera_mutex_
+  mutable std::mutex slots_mutex_;
+  std::map<std::string, CameraSlot> slots_;
+  bool shutting_down_ = false;
+  Workers module_calls_;  // opens and information queries
+  Workers encoders_;      // PNG encoding of frames
 };
 
 }  // namespace tbacq

@@ -1,5 +1,8 @@
 #include "tbacq/view/ViewCommand.h"
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <iostream>
 
 #include "halcon/HostErrors.h"
@@ -9,16 +12,29 @@
 #include "tbacq/view/ViewApi.h"
 
 namespace tbacq {
+namespace {
+
+// From the stop signal to the end of the process, whatever the camera does.
+// A camera's grab in progress cannot be cut short: the handle may be closed
+// only after the grab returns, and one that is still grabbing (a triggered
+// camera with a long grab timeout) keeps its handle. The process then ends
+// without closing it and without running the module's or the host's
+// teardown, which would free what the grab still uses.
+constexpr std::chrono::milliseconds kShutdownWait{1500};
+
+}  // namespace
 
 int RunView(const GlobalOptions &global, const ViewOptions &options) {
   const ListenAddress address = ParseListenAddress(options.listen);
-  if (!options.token.empty()) CheckTokenText(options.token);
-  const std::string token = options.token.empty() ? NewToken() : options.token;
+  if (options.token) CheckTokenText(*options.token);
+  const std::string token = options.token ? *options.token : NewToken();
 
   Session session(global);
   std::unique_ptr<ViewApi> api;
   HttpServer server(
-      address.host, address.port, HttpLimits{}, [&api](const HttpRequest &request) { return api->Handle(request); },
+      address.host, address.port, HttpLimits{},
+      [&api](std::shared_ptr<HttpExchange> exchange) { api->Handle(exchange); },
+      [&api](const HttpRequest &header) { return api->CheckHeader(header); },
       [&api](boost::beast::http::status status, const std::string &reason) { return api->Refuse(status, reason); });
   const uint16_t port = server.port();
   api = std::make_unique<ViewApi>(session, RequestGuard(address.host, port, token));
@@ -41,8 +57,17 @@ int RunView(const GlobalOptions &global, const ViewOptions &options) {
             << std::flush;
 
   server.Run(options.threads);
-  const Herror status = api->Close();
-  if (status != tb::kOk) throw ToolError("close", status);
+  const ViewApi::Ending ending = api->Shutdown(std::chrono::steady_clock::now() + kShutdownWait);
+  if (!ending.done) {
+    std::cout.flush();
+    std::cerr << "tbacq: view: the camera's grab in progress did not end within " << kShutdownWait.count()
+              << " ms of the stop (a triggered camera waits up to its grab timeout); ending without closing the "
+                 "camera\n"
+              << std::flush;
+    std::fflush(nullptr);
+    std::_Exit(kExitFailure);
+  }
+  if (ending.status != tb::kOk) throw ToolError("close", ending.status);
   std::cout << "tbacq view: stopped\n" << std::flush;
   return kExitOk;
 }

@@ -13,12 +13,14 @@ namespace tbacq {
 
 struct ViewOptions {
   std::string listen = "127.0.0.1:8080";
-  std::string token;                // "": a random one
-  std::optional<OpenOptions> open;  // a camera to open at the start
-  int threads = 16;                 // serving threads (a waiting client holds one)
+  std::optional<std::string> token;  // none: a random one
+  std::optional<OpenOptions> open;   // a camera to open at the start
+  int threads = 4;                   // serving threads; none of them waits for a camera
 };
 
-// Returns the exit code; throws ToolError for what fails before serving.
+// Returns the exit code; throws ToolError for what fails before serving. When
+// the camera's grab in progress does not end within the shutdown's time, the
+// process ends there, with kExitFailure, without closing the camera.
 int RunView(const GlobalOptions &global, const ViewOptions &options);
 
 }  // namespace tbacq

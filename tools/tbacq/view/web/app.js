@@ -508,6 +508,11 @@ function buildParameter(p) {
     controls.append(readBack);
   }
 
+  const note = document.createElement('div');
+  note.className = 'param-note';
+  note.id = 'param-' + p.name + '-note';
+  row.append(note);
+
   const error = document.createElement('div');
   error.className = 'param-error';
   error.id = 'param-' + p.name + '-error';
@@ -576,9 +581,16 @@ async function readAllParameters() {
   }
 }
 
+// A call that meets a long grab of the camera waits for it to end (a
+// triggered camera grabs until its trigger or its grab timeout): the row
+// says so while it waits.
+const waitingNoteMs = 500;
+
 async function setParameter(p, value) {
   const control = $('param-' + p.name);
   if (control) control.disabled = true;
+  const note = setTimeout(() => showParameterNote(p, 'waiting for the camera: its grab in progress ends with a ' +
+      'frame or after the grab timeout'), waitingNoteMs);
   try {
     const answer = await apiJson('PUT', '/api/param/' + encodeURIComponent(p.name), {value});
     showParameterError(p, null);
@@ -589,8 +601,15 @@ async function setParameter(p, value) {
     // Show again what the camera holds, not what was refused.
     if (p.access !== 'wo') await readParameter(p);
   } finally {
+    clearTimeout(note);
+    showParameterNote(p, '');
     if (control) control.disabled = false;
   }
+}
+
+function showParameterNote(p, text) {
+  const place = $('param-' + p.name + '-note');
+  if (place) place.textContent = text;
 }
 
 // --- code view ------------------------------------------------------------
