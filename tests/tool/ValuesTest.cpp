@@ -107,7 +107,8 @@ TEST(ToolOpenOptions, SetsOpenParametersByKeyOrAlias) {
 TEST(ToolOpenOptions, RefusesUnknownKeysAndMalformedValues) {
   tbacq::OpenOptions options;
   const std::pair<const char *, const char *> bad[] = {
-      {"colour", "Gray"}, {"bits", "eight"}, {"port", "1.5"}, {"port", "99999999999"}, {"external_trigger", "maybe"}};
+      {"colour", "Gray"}, {"bits", "eight"}, {"port", "1.5"}, {"port", "99999999999"}, {"external_trigger", "maybe"},
+      {"gain", "1e308"},  {"gain", "-1e39"}};
   for (const auto &[key, text] : bad) {
     try {
       options.Set(key, text);

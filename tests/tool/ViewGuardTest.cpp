@@ -1,9 +1,11 @@
 // The viewer's checks of what a client sends before it reaches the camera:
-// the listening address, the Host header and the token; and the session's
-// code texts, whose quoting must survive any value.
+// the listening address, the Host header, the token and its cookie, the
+// texts and values of a request; and the session's code texts, whose quoting
+// must survive any value.
 #include <gtest/gtest.h>
 
 #include "tbacq/ToolError.h"
+#include "tbacq/view/ApiRequest.h"
 #include "tbacq/view/RequestGuard.h"
 #include "tbacq/view/SessionCode.h"
 
@@ -21,8 +23,10 @@ TEST(ViewListenAddress, ParsesAddressesAndRefusesTheRest) {
     EXPECT_THROW(tbacq::ParseListenAddress(bad), tbacq::ToolError) << bad;
   EXPECT_TRUE(tbacq::IsLoopback("127.0.0.1"));
   EXPECT_TRUE(tbacq::IsLoopback("::1"));
-  EXPECT_FALSE(tbacq::IsLoopback("0.0.0.0"));
-  EXPECT_FALSE(tbacq::IsLoopback("192.168.1.5"));
+  for (const char *loopback : {"127.1.2.3", "localhost", "LocalHost", "0:0:0:0:0:0:0:1"})
+    EXPECT_TRUE(tbacq::IsLoopback(loopback)) << loopback;
+  for (const char *other : {"0.0.0.0", "::", "192.168.1.5", "127.example", "128.0.0.1", "localhost.evil", ""})
+    EXPECT_FALSE(tbacq::IsLoopback(other)) << other;
 }
 
 TEST(ViewRequestGuard, HostHeaderMustNameThisServer) {
@@ -49,6 +53,100 @@ TEST(ViewRequestGuard, TokenMustMatchExactly) {
     EXPECT_THROW(tbacq::CheckTokenText(bad), tbacq::ToolError) << bad;
 }
 
+TEST(ViewRequestGuard, TheCookieCarriesTheTokenForThisPortOnly) {
+  const tbacq::RequestGuard guard("127.0.0.1", 8080, "0123456789abcdef");
+  const std::string set_cookie = guard.SetCookie();
+  EXPECT_EQ(set_cookie.rfind("tbacq-token-8080=0123456789abcdef;", 0), 0u) << set_cookie;
+  for (const char *attribute : {"; HttpOnly", "; SameSite=Strict", "; Path=/"})
+    EXPECT_NE(set_cookie.find(attribute), std::string::npos) << set_cookie;
+  for (const char *cookie :
+       {"tbacq-token-8080=0123456789abcdef", "a=b; tbacq-token-8080=0123456789abcdef",
+        " tbacq-token-8080=0123456789abcdef ; c=d", "tbacq-token-8080=x; tbacq-token-8080=0123456789abcdef"})
+    EXPECT_TRUE(guard.CookieValid(cookie)) << cookie;
+  for (const char *cookie : {"", "tbacq-token-8080", "tbacq-token-8080=", "tbacq-token-8080=0123456789abcdeF",
+                             "tbacq-token-80800=0123456789abcdef", "tbacq-token-808=0123456789abcdef",
+                             "xtbacq-token-8080=0123456789abcdef", "tbacq-token-8080=0123456789abcdef0"})
+    EXPECT_FALSE(guard.CookieValid(cookie)) << cookie;
+}
+
+// A refusal of the request parser: its status, and its reason.
+template <typename Call>
+std::string Refusal(Call &&call) {
+  try {
+    call();
+  } catch (const tbacq::ApiError &error) {
+    EXPECT_EQ(error.status, boost::beast::http::status::bad_request) << error.text;
+    return error.text;
+  }
+  ADD_FAILURE() << "accepted";
+  return {};
+}
+
+TEST(ViewApiRequest, OpenOptionsTakeEveryKeyAndShortFormWithTheJsonTypeOfItsKind) {
+  using json = nlohmann::json;
+  const tbacq::OpenOptions options = tbacq::OpenOptionsFromJson(json{{"device", "Cam"},
+                                                                     {"colorspace", "BGR24"},
+                                                                     {"bits", 12},
+                                                                     {"line", 1},
+                                                                     {"trigger", true},
+                                                                     {"start_col", 4},
+                                                                     {"width", 640},
+                                                                     {"height", 480},
+                                                                     {"port", 2},
+                                                                     {"gain", 2.5},
+                                                                     {"generic", {"a", "b"}},
+                                                                     {"camera_type", "auto"},
+                                                                     {"field", 1}});
+  const halcon::OpenOptions &params = options.params;
+  EXPECT_EQ(params.device, "Cam");
+  EXPECT_EQ(params.color_space, "BGR24");
+  EXPECT_EQ(params.bits_per_channel, 12);
+  EXPECT_EQ(params.line_in, 1);
+  EXPECT_EQ(params.external_trigger, true);
+  EXPECT_EQ(params.start_col, 4);
+  EXPECT_EQ(params.image_width, 640);
+  EXPECT_EQ(params.image_height, 480);
+  EXPECT_EQ(params.port, 2);
+  EXPECT_FLOAT_EQ(*params.gain, 2.5f);
+  ASSERT_EQ(params.generic.size(), 2u);
+  EXPECT_EQ(params.generic[1].s, "b");
+
+  const std::pair<json, const char *> refused[] = {
+      {{{"bits", "8"}}, "expected a whole number"},
+      {{{"device", 3}}, "expected a string"},
+      {{{"trigger", "yes"}}, "expected true or false"},
+      {{{"gain", "1"}}, "expected a number"},
+      {{{"gain", 1e308}}, "out of range"},
+      {{{"generic", {"a", 1}}}, "a string or a list of strings"},
+      {{{"nonsense", 1}}, "unknown open option 'nonsense'"},
+      {{{"device", std::string("Cam\0", 4)}}, "control character"},
+      {{{"camera_type", "a\nb"}}, "control character"},
+      {{{"generic", {"ok", "x\ty"}}}, "control character"},
+  };
+  for (const auto &[body, reason] : refused)
+    EXPECT_NE(Refusal([&] { tbacq::OpenOptionsFromJson(body); }).find(reason), std::string::npos) << body.dump();
+}
+
+TEST(ViewApiRequest, ParameterValuesAreTypedForTheModuleAndTextsChecked) {
+  using json = nlohmann::json;
+  tbacq::CatalogueEntry real;
+  real.type = "real";
+  EXPECT_EQ(tbacq::ParamValueFromJson(json(5), nullptr, "shutter").type, LONG_PAR);
+  EXPECT_EQ(tbacq::ParamValueFromJson(json(5), &real, "gain").type, DOUBLE_PAR);
+  EXPECT_EQ(tbacq::ParamValueFromJson(json(2.5), nullptr, "gain").type, DOUBLE_PAR);
+  // Beyond 64 bits a whole number goes as a real, and the module judges it.
+  EXPECT_EQ(tbacq::ParamValueFromJson(json::parse("18446744073709551615"), nullptr, "shutter").type, DOUBLE_PAR);
+  EXPECT_EQ(tbacq::ParamValueFromJson(json("90"), nullptr, "rotate").s, "90");
+  for (const std::string &text : {std::string("90\0x", 4), std::string("90\n"), std::string("\r"), std::string("a\x7f")})
+    EXPECT_NE(Refusal([&] { tbacq::ParamValueFromJson(json(text), nullptr, "rotate"); }).find("control character"),
+              std::string::npos);
+  for (const json &value : {json(nullptr), json(true), json::array({1}), json::object()})
+    Refusal([&] { tbacq::ParamValueFromJson(value, nullptr, "shutter"); });
+  for (const char *name : {"", "a b", "tab\tname", "\x01", "caf\xc3\xa9"})
+    Refusal([&] { tbacq::CheckParameterName(name); });
+  EXPECT_NO_THROW(tbacq::CheckParameterName("horizontal_mirror_enable"));
+}
+
 TEST(ViewSessionCode, QuotesTextsSoThatTheyReadBackUnchanged) {
   tbacq::SessionRecord record;
   std::snprintf(record.camera.open.device, sizeof record.camera.open.device, "%s", "Cam 'A' \"1\"");
@@ -73,6 +171,45 @@ TEST(ViewSessionCode, QuotesTextsSoThatTheyReadBackUnchanged) {
   EXPECT_NE(script.find("set shutter 5000\nset gain 2.0\nset rotate \"90\"\nset name \"a\\\\b'c\"\nclose\n"),
             std::string::npos)
       << script;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ViewSessionCode, RealsReadBackExactlyAndControlCharactersAreLeftOut) {
+  tbacq::SessionRecord record;
+  std::snprintf(record.camera.open.device, sizeof record.camera.open.device, "%s", "Cam");
+  std::snprintf(record.camera.open.color_space, sizeof record.camera.open.color_space, "%s", "Gray");
+  record.changes = {{"gain", halcon::Value::Real(0.1)},
+                    {"red_gain", halcon::Value::Real(1e-7)},
+                    {"shutter", halcon::Value::Int(-9223372036854775807LL)},
+                    {"rotate", halcon::Value::Str("9\n0")},
+                    {"strobe_mode", halcon::Value::Str("MANUAL")}};
+  const std::string script = tbacq::TbacqScript(record);
+  EXPECT_NE(script.find("set gain 0.10000000000000001\nset red_gain 9.9999999999999995e-08\n"
+                        "set shutter -9223372036854775807\n"
+                        "# left out: the change of rotate, its value holds a control character\n"
+                        "set strobe_mode \"MANUAL\"\nclose\n"),
+            std::string::npos)
+      << script;
+  const std::string hdevelop = tbacq::HDevelopCode(record);
+  EXPECT_NE(hdevelop.find("set_framegrabber_param (AcqHandle, 'gain', 0.10000000000000001)\n"), std::string::npos)
+      << hdevelop;
+  EXPECT_NE(hdevelop.find("* left out: the change of rotate, its value holds a control character\n"
+                          "set_framegrabber_param (AcqHandle, 'strobe_mode', 'MANUAL')\n"),
+            std::string::npos)
+      << hdevelop;
+  EXPECT_EQ(tbacq::CodeNumber(halcon::Value::Real(2)), "2.0");
+  EXPECT_EQ(tbacq::CodeNumber(halcon::Value::Real(-9.2233720368547758e18)), "-9.2233720368547758e+18");
+
+  // An open parameter with a control character: no open line at all.
+  std::snprintf(record.camera.open.device, sizeof record.camera.open.device, "%s", "Cam\r1");
+  EXPECT_EQ(tbacq::HDevelopCode(record).rfind("* left out: open_framegrabber", 0), 0u);
+  const std::string without_open = tbacq::TbacqScript(record);
+  EXPECT_NE(without_open.find("\n# left out: the open line"), std::string::npos) << without_open;
+  EXPECT_EQ(without_open.find("\nopen "), std::string::npos) << without_open;
+  EXPECT_EQ(without_open.find('\r'), std::string::npos);
 }
 
 }  // namespace
