@@ -137,7 +137,8 @@ TEST(ViewApiRequest, ParameterValuesAreTypedForTheModuleAndTextsChecked) {
   // Beyond 64 bits a whole number goes as a real, and the module judges it.
   EXPECT_EQ(tbacq::ParamValueFromJson(json::parse("18446744073709551615"), nullptr, "shutter").type, DOUBLE_PAR);
   EXPECT_EQ(tbacq::ParamValueFromJson(json("90"), nullptr, "rotate").s, "90");
-  for (const std::string &text : {std::string("90\0x", 4), std::string("90\n"), std::string("\r"), std::string("a\x7f")})
+  for (const std::string &text :
+       {std::string("90\0x", 4), std::string("90\n"), std::string("\r"), std::string("a\x7f")})
     EXPECT_NE(Refusal([&] { tbacq::ParamValueFromJson(json(text), nullptr, "rotate"); }).find("control character"),
               std::string::npos);
   for (const json &value : {json(nullptr), json(true), json::array({1}), json::object()})
