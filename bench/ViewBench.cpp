@@ -1,7 +1,7 @@
 // tbacq view against simulated 1280 x 1024 cameras at 30 frames per second:
 //  - live: a client fetching the newest frame as the page does (GET
 //    /api/frame?after=N, one after the other); the counter shown_over_grabbed
-//    is the client's frames per second over the grab thread's;
+//    is the client's frames per second over the camera thread's;
 //  - png: encoding one grabbed frame with each zlib setting; the counter
 //    encode_over_frame_period is the fastest encoding over the camera's frame period
 //    (1/30 s), and compression the raw size over the file size.
@@ -21,15 +21,17 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "PairedRatio.h"
-#include "tbacq/OpenSpec.h"
+#include "tbacq/OpenOptions.h"
 #include "tbacq/PngWriter.h"
 #include "tbacq/Session.h"
 #include "tbacq/view/HttpServer.h"
@@ -46,6 +48,7 @@ namespace http = beast::http;
 constexpr double kCameraFps = 30.0;
 const char *const kMono = "Bench Mono";
 const char *const kColour = "Bench Colour";
+const char *const kToken = "benchmark-token";
 
 const char *const kCameras = R"({"cameras": [
   {"friendly_name": "Bench Mono", "connection": "USB3", "width": 1280, "height": 1024, "mono": true, "fps": 30},
@@ -66,16 +69,18 @@ struct Server {
     global.registry = TB_REGISTRY_PATH;
     session = std::make_unique<tbacq::Session>(global);
     http = std::make_unique<tbacq::HttpServer>(
-        "127.0.0.1", 0, tbacq::HttpLimits{}, [this](const tbacq::HttpRequest &request) { return api->Handle(request); },
+        "127.0.0.1", 0, tbacq::HttpLimits{},
+        [this](std::shared_ptr<tbacq::HttpExchange> exchange) { api->Handle(exchange); },
+        [this](const tbacq::HttpRequest &header) { return api->CheckHeader(header); },
         [this](http::status status, const std::string &reason) { return api->Refuse(status, reason); });
     port = http->port();
-    api = std::make_unique<tbacq::ViewApi>(*session, tbacq::RequestGuard("127.0.0.1", port, "benchmark-token"));
+    api = std::make_unique<tbacq::ViewApi>(*session, tbacq::RequestGuard("127.0.0.1", port, kToken));
     thread = std::thread([this] { http->Run(4); });
   }
   ~Server() {
     http->Stop();
     thread.join();
-    api->Close();
+    api->Shutdown(std::chrono::steady_clock::time_point::max());
   }
 };
 
@@ -95,42 +100,48 @@ class Client {
 
   // The newest frame after `after`; returns its number, 0 on failure.
   uint64_t FrameAfter(uint64_t after, size_t *bytes) {
-    http::request<http::empty_body> request{http::verb::get, "/api/frame?after=" + std::to_string(after), 11};
-    request.set(http::field::host, host_);
-    http::write(stream_, request);
-    http::response_parser<http::string_body> parser;
-    parser.body_limit(64 << 20);
-    http::read(stream_, buffer_, parser);
-    const auto &response = parser.get();
+    const auto &response = Ask(http::verb::get, "/api/frame?after=" + std::to_string(after));
     if (response.result() != http::status::ok) return 0;
     *bytes = response.body().size();
     return std::stoull(std::string(response["X-Frame-Number"]));
   }
 
+  // Frames the camera thread has grabbed since open, as /api/stats tells.
+  uint64_t GrabbedFrames() {
+    return nlohmann::json::parse(Ask(http::verb::get, "/api/stats").body())["frames"].get<uint64_t>();
+  }
+
+  void CloseCamera() { Ask(http::verb::post, "/api/close"); }
+
  private:
+  const http::response<http::string_body> &Ask(http::verb method, const std::string &target) {
+    http::request<http::empty_body> request{method, target, 11};
+    request.set(http::field::host, host_);
+    request.set("X-Tbacq-Token", kToken);
+    http::write(stream_, request);
+    parser_.emplace();
+    parser_->body_limit(64 << 20);
+    http::read(stream_, buffer_, *parser_);
+    return parser_->get();
+  }
+
   net::io_context io_;
   beast::tcp_stream stream_;
   beast::flat_buffer buffer_;
+  std::optional<http::response_parser<http::string_body>> parser_;
   std::string host_;
 };
 
-// Frames the grab thread has grabbed since open, as /api/stats tells.
-uint64_t GrabbedFrames(Server &server) {
-  tbacq::HttpRequest request{http::verb::get, "/api/stats", 11};
-  request.set(http::field::host, "127.0.0.1:" + std::to_string(server.port));
-  return nlohmann::json::parse(server.api->Handle(request).body())["frames"].get<uint64_t>();
-}
-
 void Live(benchmark::State &state, const char *device, const char *color_space) {
   Server &server = TheServer();
-  tbacq::OpenSpec spec;
-  spec.Set("device", device);
-  spec.Set("color_space", color_space);
-  server.api->Open(spec);
+  tbacq::OpenOptions options;
+  options.Set("device", device);
+  options.Set("color_space", color_space);
+  server.api->Open(options);
   Client client(server.port);
   size_t bytes = 0, total_bytes = 0;
   uint64_t last = client.FrameAfter(0, &bytes);  // the stream runs
-  const auto Frames = [&server] { return static_cast<double>(GrabbedFrames(server)); };
+  const auto Frames = [&client] { return static_cast<double>(client.GrabbedFrames()); };
   const double grabbed_before = Frames();
   uint64_t shown = 0;
   for (auto _ : state) {
@@ -144,21 +155,29 @@ void Live(benchmark::State &state, const char *device, const char *color_space) 
     ++shown;
   }
   const double grabbed = Frames() - grabbed_before;
-  server.api->Close();
+  client.CloseCamera();
   state.counters["shown_over_grabbed"] = grabbed > 0 ? static_cast<double>(shown) / grabbed : 0;
   state.counters["png_bytes"] = shown ? static_cast<double>(total_bytes) / static_cast<double>(shown) : 0;
 }
 
-// One frame as the grab thread keeps it.
+// One frame as the camera thread keeps it.
 tbacq::PngImage GrabbedFrame(const char *device, const char *color_space) {
   Server &server = TheServer();
-  tbacq::OpenSpec spec;
-  spec.Set("device", device);
-  spec.Set("color_space", color_space);
-  std::unique_ptr<tbacq::LiveCamera> camera = tbacq::LiveCamera::Open(*server.session, spec);
-  const std::shared_ptr<const tbacq::Frame> frame = camera->NewestAfter(0, std::chrono::milliseconds(5000));
-  camera->Close();
-  return frame ? frame->image() : tbacq::PngImage{};
+  tbacq::OpenOptions options;
+  options.Set("device", device);
+  options.Set("color_space", color_space);
+  const std::shared_ptr<tbacq::LiveCamera> camera = tbacq::LiveCamera::Open(*server.session, options);
+  auto delivered = std::make_shared<std::promise<std::shared_ptr<const tbacq::Frame>>>();
+  std::future<std::shared_ptr<const tbacq::Frame>> frame = delivered->get_future();
+  uint64_t id = 0;
+  camera->WaitForFrame(
+      0, [delivered](std::shared_ptr<const tbacq::Frame> first) { delivered->set_value(std::move(first)); }, &id);
+  const bool came = frame.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+  if (!came) camera->CancelWait(id);
+  camera->Stop();
+  camera->WaitClosed(std::chrono::steady_clock::time_point::max());
+  const std::shared_ptr<const tbacq::Frame> first = came ? frame.get() : nullptr;
+  return first ? first->image() : tbacq::PngImage{};
 }
 
 // The simulator's pattern is smooth; a real sensor adds noise, which decides
