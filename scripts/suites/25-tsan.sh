@@ -45,8 +45,9 @@ for program in "${programs[@]}"; do
   fi
 done
 # tbacq view: 8 clients for 10 s fetching frames and setting parameters, then
-# every endpoint and the refused requests.
-for part in load api security; do
+# every endpoint, the refused and the hostile requests, clients waiting on a
+# camera in a long grab and its stop, and the code view.
+for part in load api security hostile stall codeview; do
   log="build/tsan/tbacq_view_$part.log"
   if "${run[@]}" python3 tests/tool/view_api_test.py --tbacq "$bin/tbacq" "$part" >"$log" 2>&1; then
     echo "tsan tbacq view $part: clean"

@@ -349,11 +349,16 @@ void HttpServer::Impl::Accept() {
 bool HttpServer::Impl::EvictOldestIdle() {
   std::shared_ptr<Connection> oldest;
   Clock::time_point oldest_since = Clock::time_point::max();
+  // A connection may end while it is looked at: it is let go only after the
+  // registry's lock, which its destructor takes.
+  std::vector<std::shared_ptr<Connection>> seen;
   {
     const std::lock_guard<std::mutex> lock(registry_mutex);
+    seen.reserve(registry.size());
     for (const std::weak_ptr<Connection> &weak : registry) {
-      const std::shared_ptr<Connection> connection = weak.lock();
+      std::shared_ptr<Connection> connection = weak.lock();
       if (!connection) continue;
+      seen.push_back(connection);
       const std::optional<Clock::time_point> since = connection->IdleSince();
       if (since && *since < oldest_since) {
         oldest = connection;
