@@ -99,13 +99,13 @@ void ReadFaults(const json &faults, const std::string &path, CameraFaults *f) {
 }
 
 // Reads one camera over `base` (the defaults, or the generation template).
-CameraSpec ReadCamera(const json &cam, const std::string &path, const CameraSpec &base) {
+CameraDescription ReadCamera(const json &cam, const std::string &path, const CameraDescription &base) {
   if (!cam.is_object()) throw FieldError{path, "expected an object"};
   CheckKnown(cam, path,
              {"friendly_name", "product_name", "product_series", "sensor_type", "serial", "connection", "width",
               "height", "mono", "bit_depths", "trigger_modes", "fps", "gain", "exposure", "images", "hardware_pulse_ms",
               "stamp", "faults"});
-  CameraSpec s = base;
+  CameraDescription s = base;
   s.friendly_name = GetText(cam, path, "friendly_name", 63, s.friendly_name);
   s.product_name = GetText(cam, path, "product_name", 31, s.product_name);
   s.product_series = GetText(cam, path, "product_series", 31, s.product_series);
@@ -161,8 +161,8 @@ CameraSpec ReadCamera(const json &cam, const std::string &path, const CameraSpec
   return s;
 }
 
-CameraSpec GeneratedDefaults() {
-  CameraSpec s;
+CameraDescription GeneratedDefaults() {
+  CameraDescription s;
   s.product_name = "TB-SIM";
   s.sensor_type = "SIM";
   s.width = 320;
@@ -181,10 +181,10 @@ void ReadRoot(const json &root, SimConfig *config) {
   if (const json *cams = Member(root, "cameras")) {
     if (!cams->is_array()) throw FieldError{"cameras", "expected a list of cameras"};
     if (cams->size() > static_cast<size_t>(kMaxCameras)) throw FieldError{"cameras", "more than 256 cameras"};
-    const CameraSpec defaults = GeneratedDefaults();
+    const CameraDescription defaults = GeneratedDefaults();
     for (size_t i = 0; i < cams->size(); ++i) {
       const std::string path = "cameras[" + std::to_string(i) + "]";
-      CameraSpec s = ReadCamera((*cams)[i], path, defaults);
+      CameraDescription s = ReadCamera((*cams)[i], path, defaults);
       if (s.friendly_name.empty()) throw FieldError{path, "friendly_name is required"};
       if (s.serial.empty()) {
         char serial[32];
@@ -197,11 +197,11 @@ void ReadRoot(const json &root, SimConfig *config) {
   const int64_t generate =
       GetInt(root, "", "generate", 0, kMaxCameras - static_cast<int64_t>(config->cameras.size()), 0);
   if (generate > 0) {
-    CameraSpec base = GeneratedDefaults();
+    CameraDescription base = GeneratedDefaults();
     if (const json *tmpl = GetObject(root, "", "template")) base = ReadCamera(*tmpl, "template", base);
     const std::string name = base.friendly_name.empty() ? "SimCam" : base.friendly_name;
     for (int64_t n = 0; n < generate; ++n) {
-      CameraSpec s = base;
+      CameraDescription s = base;
       char text[64];
       std::snprintf(text, sizeof text, "%s-%03d", name.substr(0, 50).c_str(), static_cast<int>(n));
       s.friendly_name = text;

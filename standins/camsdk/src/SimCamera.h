@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "CameraSpec.h"
+#include "CameraDescription.h"
 #include "FramePattern.h"
 #include "ImageProcess.h"
 #include "tbcamsdk/TbSdkTypes.h"
@@ -56,12 +56,12 @@ class SimCamera {
  public:
   using Clock = std::chrono::steady_clock;
 
-  SimCamera(const CameraSpec &spec, int32_t index);
+  SimCamera(const CameraDescription &description, int32_t index);
   ~SimCamera();
   SimCamera(const SimCamera &) = delete;
   SimCamera &operator=(const SimCamera &) = delete;
 
-  const CameraSpec &Spec() const { return spec_; }
+  const CameraDescription &Description() const { return description_; }
   int32_t Index() const { return index_; }
   void FillDeviceInfo(TbDeviceInfo *info) const;
   void FillCapability(TbCapability *cap) const;
@@ -132,7 +132,7 @@ class SimCamera {
   void LoadImagesLocked();
   void RenderImage(RawFrame *frame, uint32_t format, size_t image) const;
 
-  const CameraSpec spec_;
+  const CameraDescription description_;
   const int32_t index_;
   std::mutex control_mu_;  // serialises open, close, play and pause
   bool open_ = false;

@@ -21,7 +21,7 @@ struct CameraFaults {
   bool zero_delay = false;        // frames are made on demand, as fast as they are taken
 };
 
-struct CameraSpec {
+struct CameraDescription {
   std::string friendly_name;
   std::string product_name;
   std::string product_series = "Talbrix";
@@ -48,7 +48,7 @@ struct CameraSpec {
 };
 
 // The two cameras used when no configuration file is named.
-std::vector<CameraSpec> BuiltInCameras();
+std::vector<CameraDescription> BuiltInCameras();
 
 // Upper bound of the camera set.
 constexpr int kMaxCameras = 256;
