@@ -231,9 +231,12 @@ TbStatus SimCamera::HardwareTriggerLocked() {
   return kTbOk;
 }
 
-uint32_t SimCamera::RawFormatLocked() const {
-  if (!description_.mono) return kRawBayerRG8;
-  return settings.isp_format == kTbPixelMono16 ? kRawMono16 : kRawMono8;
+uint32_t SimCamera::RawFormatLocked(const ReplayImage *image) const {
+  const bool deep_out = settings.isp_format == kTbPixelMono16;
+  if (description_.mono) return deep_out ? kRawMono16 : kRawMono8;
+  // A recording keeps every pixel's colour, at 16 bits while the output is.
+  if (image && description_.recorded) return deep_out && image->Deep() ? kRawRgb16 : kRawRgb8;
+  return kRawBayerRG8;
 }
 
 const std::vector<uint8_t> &SimCamera::BaseLocked(uint32_t format) {
@@ -249,34 +252,53 @@ void SimCamera::LoadImagesLocked() {
   if (images_loaded_) return;
   images_loaded_ = true;
   if (!description_.images.empty())
-    images_ = LoadImageFolder(description_.images, description_.width, description_.height);
+    images_ = LoadImageFolder(description_.images, description_.width, description_.height, description_.image_bits);
 }
 
-void SimCamera::RenderImage(RawFrame *frame, uint32_t format, size_t image) const {
-  const std::vector<uint8_t> &rgb = images_[image];
+void SimCamera::RenderImage(RawFrame *frame, uint32_t format, const ReplayImage &image) const {
   const size_t pixels = static_cast<size_t>(description_.width) * static_cast<size_t>(description_.height);
   frame->format = format;
   frame->width = description_.width;
   frame->height = description_.height;
   frame->pattern = false;
   frame->bar_at = -1;
+  const bool deep_raw = IsDeepRaw(format);
+  frame->bits = deep_raw ? (image.Deep() ? image.bits : 16) : 8;
+  // A pixel's gray value at the image's own depth.
+  const auto gray = [&](size_t i) {
+    if (image.channels == 1) return image.Value(i, 0);
+    return Luma(image.Value(i, 0), image.Value(i, 1), image.Value(i, 2));
+  };
+  // To the raw frame's depth: 16-bit raw frames keep a 16-bit file's values
+  // (8-bit files times 257), 8-bit ones take 16-bit values' top 8 bits.
+  const int down = image.Deep() ? image.bits - 8 : 0;
+  const auto raw = [&](int v) { return deep_raw ? (image.Deep() ? v : v * 257) : v >> down; };
   frame->data.resize(pixels * static_cast<size_t>(BytesPerRawPixel(format)));
   uint8_t *d = frame->data.data();
+  const auto put16 = [&](size_t at, int v) {
+    const uint16_t w = static_cast<uint16_t>(v);
+    std::memcpy(d + at * 2, &w, 2);
+  };
   for (int32_t y = 0; y < description_.height; ++y) {
     for (int32_t x = 0; x < description_.width; ++x) {
       const size_t i = static_cast<size_t>(y) * static_cast<size_t>(description_.width) + static_cast<size_t>(x);
-      const uint8_t *p = &rgb[i * 3];
-      if (format == kRawBayerRG8) {
-        const int c = (y & 1) == 0 ? ((x & 1) == 0 ? 0 : 1) : ((x & 1) == 0 ? 1 : 2);
-        d[i] = p[c];
-      } else {
-        const uint8_t g = static_cast<uint8_t>(Luma(p[0], p[1], p[2]));
-        if (format == kRawMono16) {
-          const uint16_t w = static_cast<uint16_t>(g * 257);
-          std::memcpy(d + i * 2, &w, 2);
-        } else {
-          d[i] = g;
-        }
+      switch (format) {
+        case kRawBayerRG8:
+          d[i] =
+              static_cast<uint8_t>(raw(image.Value(i, (y & 1) == 0 ? ((x & 1) == 0 ? 0 : 1) : ((x & 1) == 0 ? 1 : 2))));
+          break;
+        case kRawRgb8:
+          for (int c = 0; c < 3; ++c) d[i * 3 + static_cast<size_t>(c)] = static_cast<uint8_t>(raw(image.Value(i, c)));
+          break;
+        case kRawRgb16:
+          for (int c = 0; c < 3; ++c) put16(i * 3 + static_cast<size_t>(c), raw(image.Value(i, c)));
+          break;
+        case kRawMono16:
+          put16(i, raw(gray(i)));
+          break;
+        default:
+          d[i] = static_cast<uint8_t>(raw(gray(i)));
+          break;
       }
     }
   }
@@ -307,10 +329,11 @@ void SimCamera::MakeFrame(std::unique_lock<std::mutex> &lock) {
   }
   Slot &slot = ring_[static_cast<size_t>(idx)];
   slot.state = SlotState::kFilling;
-  const uint32_t format = RawFormatLocked();
   LoadImagesLocked();
-  const std::vector<uint8_t> *base = images_.empty() ? &BaseLocked(format) : nullptr;
-  const size_t image = images_.empty() ? 0 : next_image_++ % images_.size();
+  // Frame n shows file (n - 1) mod count, whatever frames were lost.
+  const ReplayImage *image = images_.empty() ? nullptr : &images_[(number - 1) % images_.size()];
+  const uint32_t format = RawFormatLocked(image);
+  const std::vector<uint8_t> *base = image ? nullptr : &BaseLocked(format);
   TbFrameHead head{};
   head.uiMediaType = format;
   head.uiFrameNumber = number;
@@ -325,7 +348,7 @@ void SimCamera::MakeFrame(std::unique_lock<std::mutex> &lock) {
   if (base)
     RenderPatternFrame(&slot.frame, *base, format, description_.width, description_.height, number);
   else
-    RenderImage(&slot.frame, format, image);
+    RenderImage(&slot.frame, format, *image);
   lock.lock();
   --filling_;
   head.uBytes = static_cast<uint32_t>(slot.frame.data.size());
@@ -456,14 +479,18 @@ TbStatus SimCamera::ProcessLocked(uint8_t *raw, uint8_t *out, TbFrameHead *head)
   for (Slot &s : ring_)
     if (s.state == SlotState::kOut && s.frame.data.data() == raw) slot = &s;
   if (!slot) return kSimErrNoBuffer;
-  const ProcessParams p = ParamsLocked(slot->head.uiFrameNumber);
+  ProcessParams p = ParamsLocked(slot->head.uiFrameNumber);
+  // A recording's frames keep the pixels they were recorded with.
+  p.frame_number_pixels = !(description_.recorded && !slot->frame.pattern);
   ProcessFrame(slot->frame, p, out, &scratch_);
   int32_t w, h;
   OutputSize(p, &w, &h);
   last_processed_.out = out;
   last_processed_.size = static_cast<size_t>(w) * static_cast<size_t>(h) * BytesPerOutputPixel(p.out_format);
   if (description_.stamp)
-    WriteStamp(out, last_processed_.size, static_cast<uint32_t>(index_), slot->head.uiFrameNumber);
+    WriteStamp(out, static_cast<size_t>(w) * static_cast<size_t>(BytesPerOutputPixel(p.out_format)),
+               static_cast<size_t>(h), OutputBottomUp(p.out_format), static_cast<uint32_t>(index_),
+               slot->head.uiFrameNumber);
   HeadSizeLocked(&head->iWidth, &head->iHeight);
   last_processed_.head = *head;
   return kTbOk;
