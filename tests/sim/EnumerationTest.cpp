@@ -90,6 +90,16 @@ TEST_F(EnumerationTest, ConfigFileNamedByTheEnvironmentReplacesTheBuiltInSet) {
   EXPECT_FLOAT_EQ(cap.fAnalogGainStep, 0.5f);
   EXPECT_DOUBLE_EQ(cap.dExposureMin, 20.0);
   EXPECT_DOUBLE_EQ(cap.dExposureStep, 10.0);
+  // Frames of the odd-sized sensor, whole and binned.
+  ASSERT_EQ(TbSimSetFault(0, "zero_delay", 1), 0);
+  ASSERT_EQ(CameraPlay(h), 0);
+  const Frame whole = GrabProcessed(h, 0);
+  ASSERT_EQ(whole.pixels.size(), 641u * 479u);
+  EXPECT_EQ(whole.pixels[641 * 478 + 300], (300 + 478) & 0xFF);
+  TbImageResolution binned{};
+  binned.iIndex = 1;
+  ASSERT_EQ(CameraSetImageResolution(h, &binned), 0);
+  EXPECT_EQ(GrabProcessed(h, 0).pixels.size(), 320u * 239u);
 }
 
 TEST_F(EnumerationTest, GeneratesUpTo256CamerasThatAllOpen) {
