@@ -501,12 +501,7 @@ def main():
             ("code view holds the change", page.code_view_holds_the_change),
             ("a call that waits for the grab says so", page.a_call_that_waits_for_the_grab_says_so),
         ]
-        for name, step in steps:
-            step()
-            errors = script_errors(driver.get_log("browser"))
-            check(not errors, "script errors during '%s': %s" % (name, errors))
-            print("ok:", name, flush=True)
-        if args.screenshot:
+        def screenshot():
             ActionChains(driver).move_to_element_with_offset(page.element("view-canvas"), -120, -60).perform()
             page.wait(lambda: "R " in page.text("pixel-value"), "the pixel value for the screenshot")
             # The panel scrolled to the changed parameter.
@@ -514,7 +509,16 @@ def main():
                                   ".scrollIntoView({block: 'start'})")
             time.sleep(0.5)
             driver.save_screenshot(args.screenshot)
-            print("screenshot:", args.screenshot)
+
+        if args.screenshot:
+            # Of the session with the mirror set, before the trigger's changes.
+            at = [name for name, _ in steps].index("code view holds the change") + 1
+            steps.insert(at, ("screenshot " + args.screenshot, screenshot))
+        for name, step in steps:
+            step()
+            errors = script_errors(driver.get_log("browser"))
+            check(not errors, "script errors during '%s': %s" % (name, errors))
+            print("ok:", name, flush=True)
         page.close_camera()
     except Failure as failure:
         print("FAILED:", failure, flush=True)
