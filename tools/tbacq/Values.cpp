@@ -91,17 +91,24 @@ std::pair<std::string, std::string> SplitAssignment(const std::string &text, con
 
 std::string FormatValue(const halcon::Value &value) {
   if (value.type == LONG_PAR) return std::to_string(value.l);
-  if (value.type == DOUBLE_PAR) {
-    std::ostringstream out;
-    out.imbue(std::locale::classic());
-    out << std::setprecision(10) << value.d;
-    std::string text = out.str();
-    // A real stays recognisable as a real: 1 is shown as 1.0.
-    if (text.find_first_of(".eE") == std::string::npos && text.find_first_of("0123456789") != std::string::npos)
-      text += ".0";
-    return text;
-  }
+  if (value.type == DOUBLE_PAR) return FormatReal(value.d, 10);
   return value.s;
+}
+
+std::string FormatReal(double value, int digits) {
+  std::ostringstream out;
+  out.imbue(std::locale::classic());
+  out << std::setprecision(digits) << value;
+  std::string text = out.str();
+  if (text.find_first_of(".eE") == std::string::npos && text.find_first_of("0123456789") != std::string::npos)
+    text += ".0";
+  return text;
+}
+
+bool HasControlCharacter(const std::string &text) {
+  for (unsigned char c : text)
+    if (c < 0x20 || c == 0x7F) return true;
+  return false;
 }
 
 const char *TypeName(int32_t type_tag) {

@@ -21,6 +21,11 @@ std::pair<std::string, std::string> SplitAssignment(const std::string &text, con
 
 // A value for display: 1000, 0.5, Gray.
 std::string FormatValue(const halcon::Value &value);
+// A real with `digits` significant digits, always with a point or an
+// exponent, so that it reads back as a real: 1 is 1.0.
+std::string FormatReal(double value, int digits);
+// A text with a control character (below 0x20, or 0x7F).
+bool HasControlCharacter(const std::string &text);
 // "integer", "real" or "string".
 const char *TypeName(int32_t type_tag);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "tbacq/ToolError.h"
+#include "tbacq/Values.h"
 
 namespace tbacq {
 namespace {
@@ -130,9 +131,7 @@ json BodyObject(const HttpRequest &request) {
 }
 
 void CheckText(const std::string &what, const std::string &text) {
-  for (unsigned char c : text)
-    if (c < 0x20 || c == 0x7F)
-      throw BadRequest(what + ": the text holds a control character (code " + std::to_string(c) + ")");
+  if (HasControlCharacter(text)) throw BadRequest(what + ": the text holds a control character");
 }
 
 void CheckParameterName(const std::string &name) {

@@ -1,12 +1,10 @@
 #include "tbacq/view/SessionCode.h"
 
 #include <cstring>
-#include <iomanip>
-#include <locale>
-#include <sstream>
 
 #include "tbacq/OpenOptions.h"
 #include "tbacq/Quoted.h"
+#include "tbacq/Values.h"
 
 namespace tbacq {
 namespace {
@@ -35,21 +33,9 @@ std::string LeftOut(const char *comment, const std::string &name) {
 
 }  // namespace
 
-bool HasControlCharacter(const std::string &text) {
-  for (unsigned char c : text)
-    if (c < 0x20 || c == 0x7F) return true;
-  return false;
-}
-
 std::string CodeNumber(const halcon::Value &value) {
   if (value.type == LONG_PAR) return std::to_string(value.l);
-  std::ostringstream out;
-  out.imbue(std::locale::classic());
-  out << std::setprecision(17) << value.d;
-  std::string text = out.str();
-  if (text.find_first_of(".eE") == std::string::npos && text.find_first_of("0123456789") != std::string::npos)
-    text += ".0";
-  return text;
+  return FormatReal(value.d, 17);
 }
 
 std::string HDevelopString(const std::string &text) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "HalconStandin.h"
+#include "tbacq/Values.h"
 #include "tbacq/view/LiveCamera.h"
 
 namespace tbacq {
@@ -32,9 +33,8 @@ std::string HDevelopString(const std::string &text);
 // as the same double, and with a point or an exponent, so that it reads back
 // as a real; an integer as it is.
 std::string CodeNumber(const halcon::Value &value);
-// Neither generator writes a text with a control character (below 0x20, or
-// 0x7F): no line of code can hold it as it is. Such a line is left out, with a
-// comment that says so.
-bool HasControlCharacter(const std::string &text);
+// Neither generator writes a text with a control character (HasControlCharacter
+// of Values.h): no line of code can hold it as it is. Such a line is left out,
+// with a comment that says so.
 
 }  // namespace tbacq
