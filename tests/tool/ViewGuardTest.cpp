@@ -123,8 +123,10 @@ TEST(ViewApiRequest, OpenOptionsTakeEveryKeyAndShortFormWithTheJsonTypeOfItsKind
       {{{"camera_type", "a\nb"}}, "control character"},
       {{{"generic", {"ok", "x\ty"}}}, "control character"},
   };
-  for (const auto &[body, reason] : refused)
-    EXPECT_NE(Refusal([&] { tbacq::OpenOptionsFromJson(body); }).find(reason), std::string::npos) << body.dump();
+  for (const auto &entry : refused) {
+    const json &body = entry.first;
+    EXPECT_NE(Refusal([&] { tbacq::OpenOptionsFromJson(body); }).find(entry.second), std::string::npos) << body.dump();
+  }
 }
 
 TEST(ViewApiRequest, ParameterValuesAreTypedForTheModuleAndTextsChecked) {
