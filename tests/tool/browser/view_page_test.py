@@ -56,6 +56,7 @@ try:
     from selenium.webdriver.chrome.service import Service
     from selenium.webdriver.common.action_chains import ActionChains
     from selenium.webdriver.common.by import By
+    from selenium.webdriver.common.keys import Keys
     from selenium.webdriver.support.ui import Select, WebDriverWait
 except ImportError:
     print("skipped: python3-selenium is missing (scripts/deps.sh browser installs it)")
@@ -253,7 +254,11 @@ class PageTest:
                 return False
             self.driver.execute_script("arguments[0].scrollIntoView({block: 'center'})", field)
             try:
-                field.clear()
+                # As a person does: into the field, all of its text selected,
+                # and typed over (chromedriver's clear() may refuse a field it
+                # has just scrolled to the edge of the panel).
+                field.click()
+                field.send_keys(Keys.CONTROL, "a")
                 field.send_keys(keys)
             except ElementNotInteractableException:
                 return False
