@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "AnswerRecords.h"
-#include "ParameterReference.h"
+#include "CatalogueFixture.h"
 #include "TestSupport.h"
 #include "state/InstanceData.h"
 #include "tbcamsdk/TbSdkOperations.h"
