@@ -206,9 +206,9 @@ void GetGpo(GetCall &call) {
   PutInteger(call.out, call.inst.iGPOState[Line]);
 }
 
-template <int Slot>
+template <int Place>
 void GetIoMode(GetCall &call) {
-  PutText(call.out, call.inst.szIOMode[Slot]);
+  PutText(call.out, call.inst.szIOMode[Place]);
 }
 
 template <int32_t InstanceData::*Member>

@@ -11,12 +11,13 @@
 // examined: the camera's own answer is what the get entry later reads back.
 
 #include <cstdio>
-#include <cstring>
 #include <exception>
+#include <string_view>
 
 #include "halcon/HostErrors.h"
 #include "host/Entries.h"
 #include "host/HostCall.h"
+#include "host/HostText.h"
 #include "params/Channel.h"
 #include "params/Choices.h"
 #include "params/ColorSpaces.h"
@@ -111,7 +112,7 @@ Herror ColourSensorOnly(SetCall &call) {
 // ----------------------------------------------------- acquisition control
 
 Herror SetGrabTimeout(SetCall &call) {
-  call.inst.llGrabTimeout = call.value.par.l;  // the whole 64-bit value; tag 1 tested
+  call.inst.llGrabTimeout = call.value.par.l;  // the whole 64-bit value; LONG_PAR tested
   return kOk;
 }
 
@@ -138,9 +139,8 @@ constexpr size_t kSettingsTitleSize = 96;
 
 Herror ShowCameraSettings(SetCall &call) {
   char title[kSettingsTitleSize];
-  const char *device = call.fginst.open.device;
-  const int device_length = static_cast<int>(strnlen(device, sizeof(call.fginst.open.device)));
-  std::snprintf(title, sizeof(title), "[%.*s]%s", device_length, device, "Camera Settings");
+  const std::string_view device = host::FieldText(call.fginst.open.device);
+  std::snprintf(title, sizeof(title), "[%.*s]%s", static_cast<int>(device.size()), device.data(), "Camera Settings");
   g_Sdk.CameraCreateSettingPage(call.Camera(), platform::GetActiveWindowHandle(), title, nullptr, nullptr, 0);
   g_Sdk.CameraShowSettingPage(call.Camera(), 1);
   return kOk;
@@ -295,7 +295,7 @@ Herror SetAnalogGain(SetCall &call) {
 }
 
 Herror SetBitsPerChannel(SetCall &call) {
-  const int64_t bits = call.value.par.l;  // tag 1 tested
+  const int64_t bits = call.value.par.l;  // LONG_PAR tested
   bool accepted = false;
   for (const int64_t candidate : kSettableBitsPerChannel) accepted = accepted || bits == candidate;
   if (!accepted) return kErrValueNotSupported;
@@ -306,10 +306,6 @@ Herror SetBitsPerChannel(SetCall &call) {
   }
   call.fginst.open.bits_per_channel = static_cast<int32_t>(bits);
   return kOk;
-}
-
-void WriteColorSpaceText(AcqInstance &fginst, const char *text) {
-  std::snprintf(fginst.open.color_space, sizeof(fginst.open.color_space), "%s", text);
 }
 
 // Switches between the colour spaces the value list offers; a colour handle
@@ -324,15 +320,15 @@ Herror SetColorSpace(SetCall &call) {
   if (!ChannelsTakeBits(rule->channels, bits)) return kErrValueNotSupported;
   call.fginst.num_channels = rule->channels;
   g_Sdk.CameraSetIspOutFormat(call.Camera(), OutputFormat(*rule, bits));
-  WriteColorSpaceText(call.fginst, rule->name);
+  host::CopyToField(call.fginst.open.color_space, rule->name);
   return kOk;
 }
 
 // ------------------------------------------------------------- I/O lines
 
 // The mode name is kept as the caller spelled it.
-void StoreIoModeName(InstanceData &inst, int slot, const char *text) {
-  std::snprintf(inst.szIOMode[slot], sizeof(inst.szIOMode[slot]), "%s", text);
+void StoreIoModeName(InstanceData &inst, int place, const char *text) {
+  host::CopyToField(inst.szIOMode[place], text);
 }
 
 Herror SetInput0Mode(SetCall &call) {
@@ -345,14 +341,14 @@ Herror SetInput0Mode(SetCall &call) {
   return kOk;
 }
 
-template <int32_t Line, int Slot>
+template <int32_t Line, int Place>
 Herror SetOutputMode(SetCall &call) {
   const char *text = nullptr;
   TB_TRY(ReadText(call.value, &text));
   int32_t mode = 0;
   if (!MatchCodedText(kOutputModes, text, &mode)) return kErrValueNotSupported;
   g_Sdk.CameraSetOutPutIOMode(call.Camera(), Line, mode);
-  StoreIoModeName(call.inst, Slot, text);
+  StoreIoModeName(call.inst, Place, text);
   return kOk;
 }
 

@@ -190,10 +190,11 @@ struct MessageCase {
 TEST(LifecyclePosixMessageBox, OneLineOnStandardError) {
   const MessageCase cases[] = {
       {"empty caption: the text alone", "External trigger is not surpported by this camera", "",
-       tb::platform::kCodePageAscii, "External trigger is not surpported by this camera\n"},
-      {"no caption at all", "text", nullptr, tb::platform::kCodePageAscii, "text\n"},
-      {"caption and text", "Failed", "Error", tb::platform::kCodePageAscii, "Error: Failed\n"},
-      {"ASCII page passes bytes unchanged", "caf\xC3\xA9", "", tb::platform::kCodePageAscii, "caf\xC3\xA9\n"},
+       tb::platform::kCodePageWesternEuropean, "External trigger is not surpported by this camera\n"},
+      {"no caption at all", "text", nullptr, tb::platform::kCodePageWesternEuropean, "text\n"},
+      {"caption and text", "Failed", "Error", tb::platform::kCodePageWesternEuropean, "Error: Failed\n"},
+      {"the English code page passes bytes unchanged", "caf\xC3\xA9", "", tb::platform::kCodePageWesternEuropean,
+       "caf\xC3\xA9\n"},
       {"code page 936", "\xC3\xBB\xD3\xD0\xBF\xC9\xD3\xC3\xB5\xC4\xC9\xE8\xB1\xB8", "\xB4\xED\xCE\xF3",
        tb::platform::kCodePageSimplifiedChinese, "错误: 没有可用的设备\n"},
       {"code page 950", "\xA8\x53\xA6\xB3\xA5\x69\xA5\xCE\xAA\xBA\xB3\x5D\xB3\xC6", "",

@@ -134,7 +134,7 @@ TEST(WindowsSystem, CurrentDirectoryAndActiveWindow) {
 TEST(WindowsMessageBox, AnsiBoxWithOkAndNoOwner) {
   ASSERT_TRUE(tbtest::win::InstallMessageBoxHook());
   tbtest::win::TakeMessageBoxes();
-  tb::platform::ShowMessageBox("No device", "", tb::platform::kCodePageAscii);
+  tb::platform::ShowMessageBox("No device", "", tb::platform::kCodePageWesternEuropean);
   const auto boxes = tbtest::win::TakeMessageBoxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].owner, nullptr);

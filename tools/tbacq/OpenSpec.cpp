@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <functional>
 
-#include "tbacq/TextCase.h"
+#include "AsciiCase.h"
 #include "tbacq/ToolError.h"
 #include "tbacq/Values.h"
 
@@ -18,7 +18,7 @@ int32_t ToInt32(const std::string &key, const std::string &text) {
 }
 
 bool ToBool(const std::string &key, const std::string &text) {
-  const std::string lower = AsciiLower(text);
+  const std::string lower = tb::text::AsciiLower(text);
   if (lower == "true" || lower == "1" || lower == "yes" || lower == "on") return true;
   if (lower == "false" || lower == "0" || lower == "no" || lower == "off") return false;
   throw ToolError("open " + key, "expected true or false, got '" + text + "'", kExitUsage);
@@ -77,7 +77,7 @@ OpenSpec::OpenSpec() {
 }
 
 void OpenSpec::Set(const std::string &key, const std::string &text) {
-  const std::string lower = AsciiLower(key);
+  const std::string lower = tb::text::AsciiLower(key);
   for (const OpenKey &entry : Keys()) {
     if (lower == entry.key || (*entry.alias && lower == entry.alias)) {
       entry.set(*this, entry.key, text);
