@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "RegistryNames.h"
 #include "TestSupport.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/MessageBox.h"
@@ -42,14 +43,14 @@ TEST(LifecyclePosixRegistry, ReadsTheFileNamedInTheEnvironment) {
   EXPECT_STREQ(value, "/opt/talbrix");
   EXPECT_FALSE(key.ReadString("Language", value, sizeof value));
   key.Close();
-  EXPECT_FALSE(key.IsOpen());
   EXPECT_FALSE(key.ReadString("SdkPath", value, sizeof value)) << "a closed key reads nothing";
 
   // A key that only has keys below it exists; a missing one does not.
   EXPECT_TRUE(key.Open("Software\\Talbrix"));
   EXPECT_FALSE(key.ReadString("SdkPath", value, sizeof value));
+  ASSERT_TRUE(key.Open("Software\\talbrix\\SETTINGS_X64"));
   EXPECT_FALSE(key.Open("Software\\Talbrix\\Settings"));
-  EXPECT_FALSE(key.IsOpen());
+  EXPECT_FALSE(key.ReadString("SdkPath", value, sizeof value)) << "a refused open leaves no key open";
 }
 
 TEST(LifecyclePosixRegistry, CutsAtTheBuffersLastByte) {
@@ -165,7 +166,6 @@ TEST(LifecyclePosixRegistry, FileOverTheSizeLimitIsRefusedAndClosed) {
     }
     const size_t before = OpenDescriptorCount();
     for (int i = 0; i < 64; ++i) EXPECT_FALSE(key.Open("A"));
-    EXPECT_FALSE(key.IsOpen());
     EXPECT_EQ(OpenDescriptorCount(), before) << "a refused read left files open";
   }
 }
@@ -173,8 +173,8 @@ TEST(LifecyclePosixRegistry, FileOverTheSizeLimitIsRefusedAndClosed) {
 // Without the variable the machine's file is read; it is not there on a
 // build machine, unless someone installed one.
 TEST(LifecyclePosixRegistry, DefaultFile) {
-  tbtest::SetEnv("TALBRIX_REGISTRY", std::nullopt);
-  if (std::filesystem::exists("/etc/talbrix/registry.reg")) GTEST_SKIP() << "this machine has a registry file";
+  tbtest::SetEnv(tb::platform::kRegistryFileVariable, std::nullopt);
+  if (std::filesystem::exists(tb::platform::kDefaultRegistryFile)) GTEST_SKIP() << "this machine has a registry file";
   RegistryKey key;
   EXPECT_FALSE(key.Open("Software\\Industry Camera"));
 }

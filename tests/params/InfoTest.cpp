@@ -284,9 +284,9 @@ TEST_F(ParamsInfoTest, TextsInEveryLanguage) {
   } cases[] = {{std::nullopt, 0}, {"English", 0}, {"Chinese", 1}, {"TradChinese", 2}, {"chinese", 0}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.setting.value_or("(none)"));
-    tbtest::RegistrySpec spec;
-    spec.language = c.setting;
-    tbtest::InstallRegistry(spec);
+    tbtest::RegistrySetup setup;
+    setup.language = c.setting;
+    tbtest::InstallRegistry(setup);
     ASSERT_EQ(TbSimReset(), 0);
     std::string error;
     auto module = tbtest::LoadFreshModule(&error);

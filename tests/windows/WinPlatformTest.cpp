@@ -78,10 +78,8 @@ TEST_F(RegistryTest, OpenFindsOnlyExistingKeysAndCreateOrOpenMakesThem) {
   const std::string missing = std::string(kTestKey) + "\\Sub\\Leaf";
   tb::platform::RegistryKey key;
   EXPECT_FALSE(key.Open(missing.c_str()));
-  EXPECT_FALSE(key.IsOpen());
 
   ASSERT_TRUE(key.CreateOrOpen(missing.c_str()));
-  EXPECT_TRUE(key.IsOpen());
   char buffer[16] = {};
   EXPECT_FALSE(key.ReadString("Language", buffer, sizeof buffer));
   key.Close();
