@@ -16,9 +16,10 @@ constexpr const char *kDescriptionSuffix = "_description";
 
 // Allowed values of a parameter, answered by its "_values" query.
 struct ValueList {
+  enum Kind : uint8_t { kNone, kTexts, kNumbers } kind;
   int32_t count;             // 0: no value query
-  const char *const *texts;  // a list of strings, or
-  const int64_t *numbers;    // a list of integers
+  const char *const *texts;  // kTexts: a list of strings
+  const int64_t *numbers;    // kNumbers: a list of integers
 };
 
 // Numeric range, answered by the "_range" query as minimum, maximum, step, default.
@@ -37,13 +38,13 @@ struct CatalogueRow {
 
 template <size_t N>
 constexpr ValueList Texts(const char *const (&texts)[N]) {
-  return ValueList{static_cast<int32_t>(N), texts, nullptr};
+  return ValueList{ValueList::kTexts, static_cast<int32_t>(N), texts, nullptr};
 }
 template <size_t N>
 constexpr ValueList Numbers(const int64_t (&numbers)[N]) {
-  return ValueList{static_cast<int32_t>(N), nullptr, numbers};
+  return ValueList{ValueList::kNumbers, static_cast<int32_t>(N), nullptr, numbers};
 }
-constexpr ValueList kNoValues{0, nullptr, nullptr};
+constexpr ValueList kNoValues{ValueList::kNone, 0, nullptr, nullptr};
 
 constexpr Range IntRange(int64_t minimum, int64_t maximum, int64_t step, int64_t fallback) {
   return Range{Range::kInteger, static_cast<double>(minimum), static_cast<double>(maximum), static_cast<double>(step),
@@ -69,8 +70,8 @@ constexpr CatalogueRow kCatalogue[] = {TB_INTERFACE_PARAMS(TB_CATALOGUE_ROW) TB_
 constexpr bool AnswersFitTheirTypes() {
   for (const CatalogueRow &row : kCatalogue) {
     if (row.values.count > kMaxCatalogueAnswer) return false;
-    if (row.values.texts != nullptr && row.type != kText) return false;
-    if (row.values.numbers != nullptr && row.type != kInteger) return false;
+    if (row.values.kind == ValueList::kTexts && row.type != kText) return false;
+    if (row.values.kind == ValueList::kNumbers && row.type != kInteger) return false;
     if (row.range.kind == Range::kInteger && row.type != kInteger) return false;
     if (row.range.kind == Range::kReal && row.type != kReal) return false;
   }
@@ -144,7 +145,7 @@ Herror AnswerValues(const char *query, Hcpar *values, int32_t *num_values) {
     if (row.values.count == 0 || !EqualsIgnoreCase(query, row.name, kValuesSuffix)) continue;
     const ValueList &list = row.values;
     for (int32_t i = 0; i < list.count; ++i) {
-      if (list.texts != nullptr)
+      if (list.kind == ValueList::kTexts)
         PutText(values[i], list.texts[i]);
       else
         PutInteger(values[i], list.numbers[i]);

@@ -411,10 +411,9 @@ constexpr SetRow kSetTable[] = {TB_INTERFACE_PARAMS(TB_SET_ROW) TB_HOST_PARAMS(T
 #undef TB_SET_ROW
 
 // A text parameter takes texts only, and a row that insists on a tag insists
-// on its parameter's own.
+// on its parameter's own. (Rows that cannot be set are read-only integers.)
 constexpr bool TagsFitTypes() {
   for (const SetRow &row : kSetTable) {
-    if (row.rule.handler == nullptr) continue;
     if ((row.type == kText) != (row.rule.required_tag == STRING_PAR)) return false;
     if (row.rule.required_tag == LONG_PAR && row.type != kInteger) return false;
   }
