@@ -75,7 +75,7 @@ constexpr bool AcceptsBits(const ColorSpaceRule &rule, int32_t bits) {
 // `bits` per channel by the set entry: gray takes any settable depth, colour
 // none deeper than its one.
 constexpr bool ChannelsTakeBits(int32_t channels, int64_t bits) {
-  return channels == 1 || bits <= kColourBitsPerChannel;
+  return channels == kGrayRule.channels || bits <= kColourBitsPerChannel;
 }
 
 // The output format the SDK is asked to deliver for a colour space and depth.

@@ -301,7 +301,7 @@ Herror SetBitsPerChannel(SetCall &call) {
   if (!accepted) return kErrValueNotSupported;
   if (call.HasCamera()) {
     if (!ChannelsTakeBits(call.fginst.num_channels, bits)) return kErrValueNotSupported;
-    if (call.fginst.num_channels == 1)
+    if (call.fginst.num_channels == kGrayRule.channels)
       g_Sdk.CameraSetIspOutFormat(call.Camera(), OutputFormat(kGrayRule, static_cast<int32_t>(bits)));
   }
   call.fginst.open.bits_per_channel = static_cast<int32_t>(bits);
