@@ -21,8 +21,6 @@ using json = nlohmann::json;
 
 constexpr const char *kTokenHeader = "X-Tbacq-Token";
 constexpr const char *kTokenPlaceholder = "__TBACQ_TOKEN__";
-constexpr int32_t kQueryCameraList = 12;
-constexpr int32_t kQueryDefaults = 3;
 // A client waiting for a newer frame waits at most this long.
 constexpr std::chrono::milliseconds kFrameWait{2000};
 constexpr size_t kMaxNameLength = 256;
