@@ -68,6 +68,14 @@ class TbacqRecord : public ::testing::Test {
   fs::path dir_;
 };
 
+TEST_F(TbacqRecord, HelpNamesTheOptions) {
+  const auto help = RunTbacq({"record", "--help"});
+  EXPECT_EQ(help.exit_code, 0) << help.err;
+  for (const char *option :
+       {"--out", "--count", "--seconds", "--set", "--timeout", "--device", "--color-space", "--bits"})
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+}
+
 struct ReplayCase {
   const char *name;
   std::vector<std::string> open;  // the open options of the recording and of the replay
