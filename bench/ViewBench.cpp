@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "PairedRatio.h"
-#include "tbacq/OpenSpec.h"
+#include "tbacq/OpenOptions.h"
 #include "tbacq/PngWriter.h"
 #include "tbacq/Session.h"
 #include "tbacq/view/HttpServer.h"
@@ -123,7 +123,7 @@ uint64_t GrabbedFrames(Server &server) {
 
 void Live(benchmark::State &state, const char *device, const char *color_space) {
   Server &server = TheServer();
-  tbacq::OpenSpec spec;
+  tbacq::OpenOptions spec;
   spec.Set("device", device);
   spec.Set("color_space", color_space);
   server.api->Open(spec);
@@ -152,7 +152,7 @@ void Live(benchmark::State &state, const char *device, const char *color_space) 
 // One frame as the grab thread keeps it.
 tbacq::PngImage GrabbedFrame(const char *device, const char *color_space) {
   Server &server = TheServer();
-  tbacq::OpenSpec spec;
+  tbacq::OpenOptions spec;
   spec.Set("device", device);
   spec.Set("color_space", color_space);
   std::unique_ptr<tbacq::LiveCamera> camera = tbacq::LiveCamera::Open(*server.session, spec);

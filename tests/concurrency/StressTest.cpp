@@ -86,9 +86,9 @@ struct Report {
   }
 };
 
-// The processed frame the camera wrote, as delivered: one gray plane, or the
-// red, green and blue planes of a BGR24 frame put back into BGR order (the
-// colour planes hold the frame's rows last row first).
+// The processed frame the camera wrote, in image order, as delivered: one
+// gray plane, or the red, green and blue planes of a BGR24 frame put back into
+// BGR order.
 std::vector<uint8_t> DeliveredBytes(const std::vector<halcon::Image> &images) {
   if (images.size() == 1) return images[0].bytes;
   std::vector<uint8_t> bgr;
@@ -100,7 +100,7 @@ std::vector<uint8_t> DeliveredBytes(const std::vector<halcon::Image> &images) {
   bgr.resize(3 * width * height);
   for (size_t y = 0; y < height; ++y)
     for (size_t x = 0; x < width; ++x) {
-      const size_t from = (height - 1 - y) * width + x;
+      const size_t from = y * width + x;
       uint8_t *to = &bgr[3 * (y * width + x)];
       to[0] = images[2].bytes[from];
       to[1] = images[1].bytes[from];

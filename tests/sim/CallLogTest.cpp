@@ -114,3 +114,54 @@ TEST_F(CallLogTest, EntryCopiesAreCutToTheBufferAndReportTheFullLength) {
 
 }  // namespace
 }  // namespace simtest
+
+namespace simtest {
+namespace {
+
+// A host left running on the simulator (a test rig, a live view) makes calls
+// without end: the log keeps the newest entries within its bound, oldest
+// first, and counts the ones it let go.
+TEST_F(CallLogTest, LogKeepsTheNewestEntriesWithinItsBound) {
+  TbSimClearCallLog();
+  const int32_t beyond = 1000;
+  for (int32_t n = 0; n < kTbSimCallLogCapacity + beyond; ++n) CameraSdkInit(n);
+  ASSERT_EQ(TbSimCallLogCount(), kTbSimCallLogCapacity);
+  const std::vector<std::string> log = CallLog();
+  EXPECT_EQ(log.front(), "CameraSdkInit(" + std::to_string(beyond) + ")");
+  EXPECT_EQ(log.back(), "CameraSdkInit(" + std::to_string(kTbSimCallLogCapacity + beyond - 1) + ")");
+  EXPECT_EQ(log[1], "CameraSdkInit(" + std::to_string(beyond + 1) + ")");
+  EXPECT_EQ(TbSimCallLogDropped(), beyond);
+  // Clearing starts over: no entries, none dropped, new ones from index 0.
+  TbSimClearCallLog();
+  EXPECT_EQ(TbSimCallLogCount(), 0);
+  EXPECT_EQ(TbSimCallLogDropped(), 0);
+  CameraSdkInit(7);
+  EXPECT_EQ(CallLog(), std::vector<std::string>{"CameraSdkInit(7)"});
+}
+
+// The same with the traffic of a stream: a camera grabbing frame after frame
+// keeps the log at its bound however long it runs.
+TEST_F(CallLogTest, LogOfALongStreamStaysWithinItsBound) {
+  ASSERT_EQ(TbSimLoadConfigText(R"({"cameras": [{"friendly_name": "Long", "width": 16, "height": 16,
+    "faults": {"zero_delay": true}}]})"),
+            0)
+      << TbSimLastError();
+  const TbCameraHandle h = Open(0);
+  ASSERT_EQ(CameraPlay(h), 0);
+  TbSimClearCallLog();
+  std::vector<uint8_t> out(16 * 16 * 3);
+  const int frames = kTbSimCallLogCapacity / 3 + 500;  // three calls a frame
+  for (int n = 0; n < frames; ++n) {
+    TbFrameHead head{};
+    uint8_t *raw = nullptr;
+    ASSERT_EQ(CameraGetImageBuffer(h, &head, &raw, 1000), 0);
+    CameraImageProcess(h, raw, out.data(), &head);
+    CameraReleaseImageBuffer(h, raw);
+  }
+  EXPECT_EQ(TbSimCallLogCount(), kTbSimCallLogCapacity);
+  EXPECT_EQ(TbSimCallLogDropped(), int64_t{3} * frames - kTbSimCallLogCapacity);
+  EXPECT_EQ(CallLog().back(), "CameraReleaseImageBuffer(1,ptr)");
+}
+
+}  // namespace
+}  // namespace simtest

@@ -62,7 +62,7 @@ TEST_F(EnumerationTest, ConfigFileNamedByTheEnvironmentReplacesTheBuiltInSet) {
   const std::string path = WriteTempFile("cams.json", R"({
   "cameras": [
     {"friendly_name": "Line-A", "product_name": "TB-X1", "serial": "S-1", "connection": "USB3",
-     "width": 640, "height": 480, "mono": true, "bit_depths": [8, 16], "trigger_modes": 1, "fps": 100,
+     "width": 641, "height": 479, "mono": true, "bit_depths": [8, 16], "trigger_modes": 1, "fps": 100,
      "gain": {"min": 2, "max": 40, "step": 0.5}, "exposure": {"min": 20, "max": 100000, "step": 10}},
     {"friendly_name": "Line-B", "serial": "S-2", "connection": "NET-1000M-10.0.0.2@10.0.0.1"}
   ]
@@ -79,8 +79,8 @@ TEST_F(EnumerationTest, ConfigFileNamedByTheEnvironmentReplacesTheBuiltInSet) {
   const TbCameraHandle h = Open(0);
   TbCapability cap{};
   ASSERT_EQ(CameraGetCapability(h, &cap), 0);
-  EXPECT_EQ(cap.iMaxWidth, 640);
-  EXPECT_EQ(cap.iMaxHeight, 480);
+  EXPECT_EQ(cap.iMaxWidth, 641);  // a mono sensor may have any size
+  EXPECT_EQ(cap.iMaxHeight, 479);
   EXPECT_EQ(cap.bMonoSensor, 1);
   EXPECT_EQ(cap.iTriggerModeCount, 1);
   ASSERT_EQ(cap.iMediaTypeCount, 2);
@@ -90,6 +90,16 @@ TEST_F(EnumerationTest, ConfigFileNamedByTheEnvironmentReplacesTheBuiltInSet) {
   EXPECT_FLOAT_EQ(cap.fAnalogGainStep, 0.5f);
   EXPECT_DOUBLE_EQ(cap.dExposureMin, 20.0);
   EXPECT_DOUBLE_EQ(cap.dExposureStep, 10.0);
+  // Frames of the odd-sized sensor, whole and binned.
+  ASSERT_EQ(TbSimSetFault(0, "zero_delay", 1), 0);
+  ASSERT_EQ(CameraPlay(h), 0);
+  const Frame whole = GrabProcessed(h, 0);
+  ASSERT_EQ(whole.pixels.size(), 641u * 479u);
+  EXPECT_EQ(whole.pixels[641 * 478 + 300], (300 + 478) & 0xFF);
+  TbImageResolution binned{};
+  binned.iIndex = 1;
+  ASSERT_EQ(CameraSetImageResolution(h, &binned), 0);
+  EXPECT_EQ(GrabProcessed(h, 0).pixels.size(), 320u * 239u);
 }
 
 TEST_F(EnumerationTest, GeneratesUpTo256CamerasThatAllOpen) {
@@ -152,6 +162,9 @@ TEST_F(EnumerationTest, MalformedConfigNamesLineAndFieldAndLeavesNoCameras) {
       {"gain order", "{\"cameras\": [{\"friendly_name\": \"A\",\n \"gain\": {\"min\": 9,\n \"max\": 3}}]}", 3,
        "cameras[0].gain.max"},
       {"no name", "{\"cameras\": [\n {\"serial\": \"x\"}]}", 2, "cameras[0]"},
+      {"odd colour sensor", "{\"cameras\": [{\"friendly_name\": \"A\",\n \"height\": 33}]}", 2, "cameras[0].height"},
+      {"image bits", "{\"cameras\": [{\"friendly_name\": \"A\",\n \"image_bits\": 17}]}", 2, "cameras[0].image_bits"},
+      {"recorded", "{\"cameras\": [{\"friendly_name\": \"A\",\n \"recorded\": 1}]}", 2, "cameras[0].recorded"},
       {"not an object", "[1, 2]", 1, "\"\""},
       {"too many", "{\n\"generate\": 300}", 2, "generate"},
   };

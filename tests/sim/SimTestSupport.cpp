@@ -149,7 +149,9 @@ std::vector<uint8_t> Reference::Render(int32_t *width, int32_t *height) const {
       } else if (inverse) {
         for (int &c : v) c = max - c;
       }
-      uint8_t *p = out.data() + (static_cast<size_t>(oy) * ow + ox) * bpp;
+      // BGR8 rows are bottom-up in memory, gray ones top-down.
+      const int32_t row = out_format == kTbPixelBgr8 ? oh - 1 - oy : oy;
+      uint8_t *p = out.data() + (static_cast<size_t>(row) * ow + ox) * bpp;
       const int shift = raw16 ? 8 : 0;
       if (out_format == kTbPixelMono16) {
         const uint16_t w = static_cast<uint16_t>(raw16 ? v[0] : v[0] * 257);
@@ -163,10 +165,11 @@ std::vector<uint8_t> Reference::Render(int32_t *width, int32_t *height) const {
       }
     }
   }
-  // Frame number, little-endian, in the first four pixels.
+  // Frame number, little-endian, in the first four pixels of the image's top row.
+  const size_t top = out_format == kTbPixelBgr8 ? static_cast<size_t>(oh - 1) * ow * bpp : 0;
   for (int i = 0; i < 4; ++i) {
     const uint8_t byte = static_cast<uint8_t>(frame_number >> (8 * i));
-    for (int b = 0; b < bpp; ++b) out[static_cast<size_t>(i) * bpp + b] = byte;  // Mono16: byte x 257
+    for (int b = 0; b < bpp; ++b) out[top + static_cast<size_t>(i) * bpp + b] = byte;  // Mono16: byte x 257
   }
   *width = ow;
   *height = oh;

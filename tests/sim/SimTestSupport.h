@@ -55,7 +55,8 @@ void SetEnv(const char *name, const char *value);
 // the test; returns its path.
 std::string WriteTempFile(const std::string &name, const std::string &text);
 
-// Reference of the documented pipeline, computed pixel by pixel.
+// Reference of the documented pipeline, computed pixel by pixel, in the
+// processed frame's row order (BGR8 bottom-up, Mono8 and Mono16 top-down).
 struct Reference {
   int32_t sensor_w = 0, sensor_h = 0;
   bool mono_sensor = false;

@@ -161,6 +161,45 @@ TEST_F(TbacqRecord, ARecordingReplaysAsACameraThatDeliversTheSameFrames) {
   }
 }
 
+// Binned 2 x 2, a 66 x 50 colour sensor gives 33 x 25 frames; the simulator's
+// colour sensors have whole 2 x 2 cells, so the replay is the 32 x 24 at the
+// frames' top left.
+TEST_F(TbacqRecord, OddSizedColourFramesReplayWithoutTheirLastColumnAndRow) {
+  UseCameras(dir_ / "odd.json", R"({"cameras": [{"friendly_name": "Odd Colour", "width": 66, "height": 50,
+                                                   "mono": false, "fps": 200}]})");
+  const fs::path recording = dir_ / "odd";
+  const std::vector<std::string> open = {"--color-space", "BGR24", "--set", "resolution_mod=BINAVR2X"};
+  std::vector<std::string> record = {"record", "--count", "2", "--out", recording.string()};
+  record.insert(record.end(), open.begin(), open.end());
+  const auto recorded = RunTbacq(record);
+  ASSERT_EQ(recorded.exit_code, 0) << recorded.err;
+  json file = json::parse(std::ifstream(recording / "camera.json"));
+  json &camera = file["cameras"][0];
+  EXPECT_EQ(camera["width"], 32);
+  EXPECT_EQ(camera["height"], 24);
+  camera["faults"] = {{"zero_delay", true}};
+  std::ofstream(recording / "camera.json") << file.dump(2);
+  tbtest::SetEnv("TBCAMSIM_CONFIG", (recording / "camera.json").string());
+
+  const fs::path replay = dir_ / "odd replay";
+  const auto grabbed = RunTbacq({"grab", "--count", "2", "--color-space", "BGR24", "--out", replay.string()});
+  ASSERT_EQ(grabbed.exit_code, 0) << grabbed.err;
+  for (int i = 1; i <= 2; ++i) {
+    tooltest::DecodedPng original, again;
+    std::string error;
+    ASSERT_TRUE(tooltest::DecodePngFile((recording / FrameName(i)).string(), &original, &error)) << error;
+    ASSERT_TRUE(tooltest::DecodePngFile((replay / FrameName(i)).string(), &again, &error)) << error;
+    ASSERT_EQ(original.width, 33u);
+    ASSERT_EQ(original.height, 25u);
+    ASSERT_EQ(again.width, 32u);
+    ASSERT_EQ(again.height, 24u);
+    std::vector<uint8_t> cut;
+    for (uint32_t y = 0; y < 24; ++y)
+      cut.insert(cut.end(), original.samples.begin() + y * 33 * 3, original.samples.begin() + (y * 33 + 32) * 3);
+    EXPECT_TRUE(again.samples == cut) << "frame " << i;
+  }
+}
+
 TEST_F(TbacqRecord, ForSecondsRecordsWhatCameInThatTime) {
   const fs::path recording = dir_ / "timed";
   const auto result = RunTbacq({"record", "--seconds", "0.3", "--device", kColour, "--out", recording.string()});

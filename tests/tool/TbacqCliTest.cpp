@@ -381,16 +381,16 @@ std::vector<uint8_t> ExpectedGray(uint32_t frame) {
 }
 
 // RGB (colour sensor): constant over 2 x 2 cells, R = cell column, G = cell
-// row, B = their sum; the host planes hold the frame's rows in reverse order.
+// row, B = their sum.
 std::vector<uint8_t> ExpectedRgb(uint32_t frame) {
   std::vector<uint8_t> image(kWidth * kHeight * 3);
   for (int y = 0; y < kHeight; ++y)
     for (int x = 0; x < kWidth; ++x) {
-      const int sensor_row = kHeight - 1 - y, cx = x & ~1, cy = sensor_row & ~1;
+      const int cx = x & ~1, cy = y & ~1;
       int rgb[3] = {cx & 0xFF, cy & 0xFF, (cx + cy) & 0xFF};
       for (int &v : rgb) {
         if (InBar(x, frame)) v = 255;
-        if (sensor_row == 0 && x < 4) v = (frame >> (8 * x)) & 0xFF;
+        if (y == 0 && x < 4) v = (frame >> (8 * x)) & 0xFF;
       }
       for (int c = 0; c < 3; ++c) image[static_cast<size_t>((y * kWidth + x) * 3 + c)] = static_cast<uint8_t>(rgb[c]);
     }
@@ -417,10 +417,9 @@ void ExpectFramesShowThePattern(const fs::path &out, bool rgb) {
     ASSERT_EQ(png.height, static_cast<uint32_t>(kHeight)) << name;
     ASSERT_EQ(png.bit_depth, 8) << name;
     ASSERT_EQ(png.color_type, rgb ? 2 : 0) << name;
-    const size_t stamp_at = rgb ? static_cast<size_t>((kHeight - 1) * kWidth * 3) : 0;
     const size_t step = rgb ? 3 : 1;
     uint32_t frame = 0;
-    for (int i = 0; i < 4; ++i) frame |= uint32_t{png.samples[stamp_at + static_cast<size_t>(i) * step]} << (8 * i);
+    for (int i = 0; i < 4; ++i) frame |= uint32_t{png.samples[static_cast<size_t>(i) * step]} << (8 * i);
     EXPECT_EQ(Mismatches(png.samples, rgb ? ExpectedRgb(frame) : ExpectedGray(frame)), 0u)
         << name << " (frame " << frame << ")";
     if (!first) {

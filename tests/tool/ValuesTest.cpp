@@ -3,7 +3,7 @@
 
 #include <ostream>
 
-#include "tbacq/OpenSpec.h"
+#include "tbacq/OpenOptions.h"
 #include "tbacq/ToolError.h"
 #include "tbacq/Values.h"
 
@@ -75,42 +75,42 @@ TEST(ToolSplitAssignment, SplitsAtTheFirstEqualsSign) {
   EXPECT_THROW(tbacq::SplitAssignment("=5", "set"), tbacq::ToolError);
 }
 
-TEST(ToolOpenSpec, SetsOpenParametersByKeyOrAlias) {
-  tbacq::OpenSpec spec;
-  EXPECT_EQ(spec.Device(), "default");
-  spec.Set("device", "Cam@ETH192.168.1.10");
-  spec.Set("COLOR_SPACE", "BGR24");
-  spec.Set("bits", "12");
-  spec.Set("line", "0");
-  spec.Set("external_trigger", "yes");
-  spec.Set("start_col", "20");
-  spec.Set("height", "100");
-  spec.Set("gain", "1.5");
-  EXPECT_EQ(spec.Device(), "Cam@ETH192.168.1.10");
-  EXPECT_EQ(spec.options.color_space, "BGR24");
-  EXPECT_EQ(spec.options.bits_per_channel, 12);
-  EXPECT_EQ(spec.options.line_in, 0);
-  EXPECT_EQ(spec.options.external_trigger, true);
-  EXPECT_EQ(spec.options.start_col, 20);
-  EXPECT_EQ(spec.options.image_height, 100);
-  EXPECT_FLOAT_EQ(*spec.options.gain, 1.5f);
+TEST(ToolOpenOptions, SetsOpenParametersByKeyOrAlias) {
+  tbacq::OpenOptions options;
+  EXPECT_EQ(options.Device(), "default");
+  options.Set("device", "Cam@ETH192.168.1.10");
+  options.Set("COLOR_SPACE", "BGR24");
+  options.Set("bits", "12");
+  options.Set("line", "0");
+  options.Set("external_trigger", "yes");
+  options.Set("start_col", "20");
+  options.Set("height", "100");
+  options.Set("gain", "1.5");
+  EXPECT_EQ(options.Device(), "Cam@ETH192.168.1.10");
+  EXPECT_EQ(options.params.color_space, "BGR24");
+  EXPECT_EQ(options.params.bits_per_channel, 12);
+  EXPECT_EQ(options.params.line_in, 0);
+  EXPECT_EQ(options.params.external_trigger, true);
+  EXPECT_EQ(options.params.start_col, 20);
+  EXPECT_EQ(options.params.image_height, 100);
+  EXPECT_FLOAT_EQ(*options.params.gain, 1.5f);
   // Without generic parameters the host passes the single integer -1.
-  ASSERT_EQ(spec.options.generic.size(), 1u);
-  EXPECT_EQ(spec.options.generic[0].l, -1);
-  spec.Set("generic", "a");
-  spec.AddGeneric("b");
-  ASSERT_EQ(spec.options.generic.size(), 2u);
-  EXPECT_EQ(spec.options.generic[0].s, "a");
-  EXPECT_EQ(spec.options.generic[1].type, STRING_PAR);
+  ASSERT_EQ(options.params.generic.size(), 1u);
+  EXPECT_EQ(options.params.generic[0].l, -1);
+  options.Set("generic", "a");
+  options.AddGeneric("b");
+  ASSERT_EQ(options.params.generic.size(), 2u);
+  EXPECT_EQ(options.params.generic[0].s, "a");
+  EXPECT_EQ(options.params.generic[1].type, STRING_PAR);
 }
 
-TEST(ToolOpenSpec, RefusesUnknownKeysAndMalformedValues) {
-  tbacq::OpenSpec spec;
+TEST(ToolOpenOptions, RefusesUnknownKeysAndMalformedValues) {
+  tbacq::OpenOptions options;
   const std::pair<const char *, const char *> bad[] = {
       {"colour", "Gray"}, {"bits", "eight"}, {"port", "1.5"}, {"port", "99999999999"}, {"external_trigger", "maybe"}};
   for (const auto &[key, text] : bad) {
     try {
-      spec.Set(key, text);
+      options.Set(key, text);
       ADD_FAILURE() << key << "=" << text << " accepted";
     } catch (const tbacq::ToolError &error) {
       EXPECT_EQ(error.exit_code(), tbacq::kExitUsage) << error.what();

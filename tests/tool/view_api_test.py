@@ -275,6 +275,21 @@ def part_api(view, tbacq, env):
     view.json("GET", "/nothing", status=404)
     view.json("DELETE", "/api/state", status=405)
 
+    # The open options come from the module's own answers: the value lists of
+    # its information queries and its defaults.
+    options = {o["key"]: o for o in view.json("GET", "/api/open_options")["options"]}
+    check(options["color_space"]["values"] == ["BGR24", "Gray"] and options["color_space"]["default"] == "Gray",
+          "color_space option: %s" % options["color_space"])
+    check(options["bits_per_channel"]["values"] == [8, 10, 12] and options["bits_per_channel"]["default"] == 8 and
+          options["bits_per_channel"]["aliases"] == ["bits"], "bits_per_channel option: %s" % options["bits_per_channel"])
+    check(options["external_trigger"]["values"] == [False, True], "external_trigger option")
+    check(options["device"]["values"] == [MONO, COLOUR], "device option lists the cameras")
+    kinds = {"text": str, "integer": int, "boolean": bool, "real": float}
+    for key, option in options.items():
+        kind = kinds.get(option["kind"])
+        check(option["default"] is None or (kind and type(option["default"]) is kind),
+              "the default of %s is not of its kind: %s" % (key, option))
+
     # Open with the defaults but the device: gray, 8 bits.
     opened = view.json("POST", "/api/open", {"device": MONO})
     check(opened["open"] is True and opened["device"] == MONO and opened["color_space"].lower() == "gray" and

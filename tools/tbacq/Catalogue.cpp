@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "halcon/HostErrors.h"
+#include "tbacq/CameraHandle.h"
 #include "tbacq/InfoQueries.h"
 #include "tbacq/Session.h"
 #include "tbacq/ToolError.h"
@@ -27,10 +28,9 @@ bool Contains(const std::vector<std::string> &list, const std::string &name) {
 }
 
 // A catalogue query; empty when the module has no answer (unknown parameter).
-std::vector<halcon::Value> Query(Session &session, halcon::Handle &handle, const std::string &name) {
+std::vector<halcon::Value> Query(CameraHandle &handle, const std::string &name) {
   std::vector<halcon::Value> values;
   const Herror status = handle.GetParam(name, &values);
-  session.FlushTrace();
   if (status == tb::kErrUnknownParam) return {};
   Check("get " + name, status);
   return values;
@@ -53,7 +53,7 @@ std::string MarkdownCell(const std::string &text) {
 
 }  // namespace
 
-std::vector<CatalogueEntry> ReadCatalogue(Session &session, halcon::Handle *handle) {
+std::vector<CatalogueEntry> ReadCatalogue(Session &session, CameraHandle *handle) {
   const std::vector<std::string> read_only = Names(session, kQueryReadOnly);
   const std::vector<std::string> write_only = Names(session, kQueryWriteOnly);
   std::vector<CatalogueEntry> entries;
@@ -65,10 +65,10 @@ std::vector<CatalogueEntry> ReadCatalogue(Session &session, halcon::Handle *hand
       entries.push_back(entry);
       continue;
     }
-    const std::vector<halcon::Value> description = Query(session, *handle, name + "_description");
+    const std::vector<halcon::Value> description = Query(*handle, name + "_description");
     if (!description.empty()) entry.description = session.CatalogueText(description[0].s);
-    entry.values = Query(session, *handle, name + "_values");
-    entry.range = Query(session, *handle, name + "_range");
+    entry.values = Query(*handle, name + "_values");
+    entry.range = Query(*handle, name + "_range");
     // The type is the one the module answers with: its range, its value list
     // (a write-only parameter lists the value that triggers it), else the
     // current value read from the camera.
@@ -77,7 +77,7 @@ std::vector<CatalogueEntry> ReadCatalogue(Session &session, halcon::Handle *hand
     } else if (!entry.values.empty()) {
       entry.type = TypeName(entry.values[0].type);
     } else if (entry.access != "write-only") {
-      const std::vector<halcon::Value> current = Query(session, *handle, name);
+      const std::vector<halcon::Value> current = Query(*handle, name);
       if (!current.empty()) entry.type = TypeName(current[0].type);
     }
     entries.push_back(entry);

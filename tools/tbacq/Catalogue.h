@@ -11,6 +11,7 @@
 
 namespace tbacq {
 
+class CameraHandle;
 class Session;
 
 struct CatalogueEntry {
@@ -24,7 +25,7 @@ struct CatalogueEntry {
 
 // Without a handle (no camera could be opened) only the names and the access
 // of the parameter lists are known.
-std::vector<CatalogueEntry> ReadCatalogue(Session &session, halcon::Handle *handle);
+std::vector<CatalogueEntry> ReadCatalogue(Session &session, CameraHandle *handle);
 
 // "1 .. 32767, step 1, default 1000" or "enable, disable"; "" when neither.
 std::string AllowedText(const CatalogueEntry &entry);

@@ -3,8 +3,8 @@
 #include <ostream>
 
 #include "halcon/HostErrors.h"
+#include "tbacq/CameraHandle.h"
 #include "tbacq/Catalogue.h"
-#include "tbacq/Grabber.h"
 #include "tbacq/InfoQueries.h"
 #include "tbacq/Platform.h"
 #include "tbacq/Session.h"
@@ -41,7 +41,7 @@ void CommandInfo(Session &session, const std::vector<std::string> &queries, std:
   for (int32_t code : codes) PrintInfo(session, code, out);
 }
 
-void CommandParams(Session &session, halcon::Handle *handle, bool markdown, std::ostream &out) {
+void CommandParams(Session &session, CameraHandle *handle, bool markdown, std::ostream &out) {
   const std::vector<CatalogueEntry> entries = ReadCatalogue(session, handle);
   if (markdown)
     PrintCatalogueMarkdown(entries, out);
@@ -49,29 +49,34 @@ void CommandParams(Session &session, halcon::Handle *handle, bool markdown, std:
     PrintCatalogueText(entries, out);
 }
 
-void CommandGet(Session &session, halcon::Handle &handle, const std::vector<std::string> &names, std::ostream &out) {
+void CommandGet(Session &session, CameraHandle &handle, const std::vector<std::string> &names, std::ostream &out) {
   for (const std::string &name : names) {
     std::vector<halcon::Value> values;
-    const Herror status = handle.GetParam(name, &values);
-    session.FlushTrace();
-    Check("get " + name, status);
+    Check("get " + name, handle.GetParam(name, &values));
     out << name << " = " << Joined(session, values) << "\n";
   }
 }
 
-void CommandSet(Session &session, halcon::Handle &handle,
+void CommandSet(Session &session, CameraHandle &handle,
                 const std::vector<std::pair<std::string, halcon::Value>> &assignments, std::ostream &out) {
   for (const auto &[name, value] : assignments) {
-    SetParameter(session, handle, name, value);
+    SetParameter(handle, name, value);
     // Show what the camera made of it: cameras clamp and align values.
     std::vector<halcon::Value> values;
-    const Herror status = handle.GetParam(name, &values);
-    session.FlushTrace();
-    if (status == tb::kOk)
+    if (handle.GetParam(name, &values) == tb::kOk)
       out << name << " = " << Joined(session, values) << "\n";
     else
       out << name << ": set to " << FormatValue(value) << "\n";
   }
+}
+
+void SetParameter(CameraHandle &handle, const std::string &name, const halcon::Value &value) {
+  const Herror status = handle.SetParam(name, value);
+  if (status == tb::kErrWrongType)
+    throw ToolError("set " + name, status,
+                    std::string("the value was passed as ") + TypeName(value.type) +
+                        "; --int, --real or --string (or \"quotes\" for a text) choose another type");
+  Check("set " + name, status);
 }
 
 std::vector<std::pair<std::string, halcon::Value>> ParseAssignments(const std::vector<std::string> &texts,

@@ -12,6 +12,7 @@
 
 namespace tbacq {
 
+class CameraHandle;
 class Session;
 
 // "list": returns the number of cameras found.
@@ -21,12 +22,16 @@ void PrintLoadedFiles(Session &session, std::ostream &out);
 // "info": every query when `queries` is empty.
 void CommandInfo(Session &session, const std::vector<std::string> &queries, std::ostream &out);
 // "params": the catalogue, as a table or as Markdown.
-void CommandParams(Session &session, halcon::Handle *handle, bool markdown, std::ostream &out);
+void CommandParams(Session &session, CameraHandle *handle, bool markdown, std::ostream &out);
 // "get": one line "NAME = VALUE" per name (values of a list joined by ", ").
-void CommandGet(Session &session, halcon::Handle &handle, const std::vector<std::string> &names, std::ostream &out);
+void CommandGet(Session &session, CameraHandle &handle, const std::vector<std::string> &names, std::ostream &out);
 // "set": sets each value in order, then shows what the camera reads back.
-void CommandSet(Session &session, halcon::Handle &handle,
+void CommandSet(Session &session, CameraHandle &handle,
                 const std::vector<std::pair<std::string, halcon::Value>> &assignments, std::ostream &out);
+
+// Sets one parameter; throws ToolError("set NAME", status) with a hint about
+// the value's type when the module refuses the type.
+void SetParameter(CameraHandle &handle, const std::string &name, const halcon::Value &value);
 
 // NAME=VALUE texts typed as the user wrote them (or as forced).
 std::vector<std::pair<std::string, halcon::Value>> ParseAssignments(const std::vector<std::string> &texts,

@@ -7,10 +7,11 @@
 #include <ostream>
 
 #include "halcon/HostErrors.h"
+#include "tbacq/CameraHandle.h"
+#include "tbacq/Commands.h"
 #include "tbacq/FrameFiles.h"
 #include "tbacq/Platform.h"
 #include "tbacq/Progress.h"
-#include "tbacq/Session.h"
 #include "tbacq/ToolError.h"
 #include "tbacq/Values.h"
 
@@ -52,16 +53,6 @@ double Milliseconds(Clock::duration duration) {
 
 }  // namespace
 
-void SetParameter(Session &session, halcon::Handle &handle, const std::string &name, const halcon::Value &value) {
-  const Herror status = handle.SetParam(name, value);
-  session.FlushTrace();
-  if (status == tb::kErrWrongType)
-    throw ToolError("set " + name, status,
-                    std::string("the value was passed as ") + TypeName(value.type) +
-                        "; --int, --real or --string (or \"quotes\" for a text) choose another type");
-  Check("set " + name, status);
-}
-
 void PrepareGrab(const GrabPlan &plan) {
   if (plan.count == 0) throw ToolError("grab", "--count must be at least 1", kExitUsage);
   if (plan.every == 0) throw ToolError("grab", "--every must be at least 1", kExitUsage);
@@ -70,14 +61,12 @@ void PrepareGrab(const GrabPlan &plan) {
   if (!plan.out_dir.empty()) PrepareOutputFolder(plan.out_dir);
 }
 
-GrabSummary GrabFrames(Session &session, halcon::Handle &handle, const GrabPlan &plan) {
+GrabSummary GrabFrames(CameraHandle &handle, const GrabPlan &plan) {
   PrepareGrab(plan);
-  for (const auto &[name, value] : plan.settings) SetParameter(session, handle, name, value);
-  if (plan.timeout_ms) SetParameter(session, handle, "grab_timeout", halcon::Value::Int(*plan.timeout_ms));
+  for (const auto &[name, value] : plan.settings) SetParameter(handle, name, value);
+  if (plan.timeout_ms) SetParameter(handle, "grab_timeout", halcon::Value::Int(*plan.timeout_ms));
   if (plan.async) {
-    const Herror status = handle.GrabStart(kNoMaxDelay);
-    session.FlushTrace();
-    Check("grab start", status);
+    Check("grab start", handle.GrabStart(kNoMaxDelay));
   }
 
   GrabSummary summary;
@@ -101,7 +90,6 @@ GrabSummary GrabFrames(Session &session, halcon::Handle &handle, const GrabPlan 
     const Clock::time_point before = Clock::now();
     const Herror status = plan.async ? handle.GrabAsync(kNoMaxDelay, &images) : handle.Grab(&images);
     const double grab_ms = Milliseconds(Clock::now() - before);
-    session.FlushTrace();
     summary.attempts = attempt;
 
     if (status == tb::kErrGrabTimeout) {

@@ -14,7 +14,7 @@
 
 namespace tbacq {
 
-class Session;
+class CameraHandle;
 
 struct GrabPlan {
   uint64_t count = 1;
@@ -42,16 +42,12 @@ struct GrabSummary {
   bool interrupted = false;  // ended early by Ctrl-C
 };
 
-// Sets one parameter; throws ToolError("set NAME", status) with a hint about
-// the value's type when the module refuses the type.
-void SetParameter(Session &session, halcon::Handle &handle, const std::string &name, const halcon::Value &value);
-
 // Checks the output folder (before anything is grabbed).
 void PrepareGrab(const GrabPlan &plan);
 
 // Runs the plan; a grab timeout is counted and grabbing goes on, except after
 // three timeouts in a row (summary.stopped). Other failures throw ToolError.
-GrabSummary GrabFrames(Session &session, halcon::Handle &handle, const GrabPlan &plan);
+GrabSummary GrabFrames(CameraHandle &handle, const GrabPlan &plan);
 
 void PrintSummary(const GrabSummary &summary, const GrabPlan &plan, std::ostream &out);
 

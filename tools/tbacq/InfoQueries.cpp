@@ -59,8 +59,7 @@ int32_t InfoQueryCode(const std::string &name_or_code) {
 
 InfoAnswer AskInfo(Session &session, int32_t code) {
   InfoAnswer answer;
-  const Herror status = session.module().Info(code, &answer.text, &answer.values);
-  session.FlushTrace();
+  const Herror status = session.Info(code, &answer.text, &answer.values);
   const char *name = NameOf(code);
   Check("info " + (name ? std::string(name) : std::to_string(code)), status);
   return answer;

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "halcon/HostErrors.h"
+#include "tbacq/CameraHandle.h"
 #include "tbacq/FrameFiles.h"
 #include "tbacq/Session.h"
 #include "tbacq/ToolError.h"
@@ -58,7 +59,7 @@ NameParts SplitDisplayName(const std::string &display_name) {
 
 }  // namespace
 
-RecordedCamera DescribeCamera(Session &session, halcon::Handle &handle) {
+RecordedCamera DescribeCamera(const Session &session, CameraHandle &handle) {
   const AcqInstance &instance = handle.Instance();
   RecordedCamera camera;
   camera.display_name =
@@ -71,16 +72,12 @@ RecordedCamera DescribeCamera(Session &session, halcon::Handle &handle) {
   // A module or camera that does not answer the red gain is taken as mono.
   std::vector<halcon::Value> before, after;
   Herror status = handle.GetParam("red_gain", &before);
-  session.FlushTrace();
   if (status != tb::kOk || before.size() != 1 || before[0].type != DOUBLE_PAR) return camera;
   const double probe = before[0].d == 2.0 ? 1.0 : 2.0;
   status = handle.SetParam("red_gain", halcon::Value::Real(probe));
-  session.FlushTrace();
   if (status != tb::kOk) return camera;
   status = handle.GetParam("red_gain", &after);
-  session.FlushTrace();
   const Herror restored = handle.SetParam("red_gain", before[0]);
-  session.FlushTrace();
   Check("record: set red_gain back to " + FormatValue(before[0]), restored);
   camera.colour_sensor =
       status == tb::kOk && after.size() == 1 && after[0].type == DOUBLE_PAR && after[0].d != before[0].d;
@@ -135,12 +132,10 @@ void Recorder::Add(const PngImage &frame, int bits) {
   if (frames_ == 0) {
     const bool sizes_ok = frame.width >= kLeastSide && frame.height >= kLeastSide && frame.width <= kMostSide &&
                           frame.height <= kMostSide;
-    const bool even = frame.width % 2 == 0 && frame.height % 2 == 0;
-    if (!sizes_ok || (camera_->colour_sensor && !even))
+    if (!sizes_ok)
       throw ToolError(step, "frames of " + std::to_string(frame.width) + " x " + std::to_string(frame.height) +
                                 " cannot be replayed: the simulated cameras have " + std::to_string(kLeastSide) +
-                                " to " + std::to_string(kMostSide) + " pixels a side" +
-                                (camera_->colour_sensor ? ", even on a colour sensor" : ""));
+                                " to " + std::to_string(kMostSide) + " pixels a side");
     width_ = frame.width;
     height_ = frame.height;
     channels_ = frame.channels;
@@ -175,7 +170,10 @@ std::string Recorder::Finish(std::optional<double> fps) {
   // to 16 bits) replay only as 16-bit values.
   std::optional<int> image_bits;
   if (bit_depth_ == 16) image_bits = max_sample_ > (uint32_t{1} << bits_) - 1 ? 16 : bits_;
-  const std::string text = CameraFileText(*camera_, width_, height_, image_bits, fps);
+  // A simulated colour sensor has whole 2 x 2 cells: colour frames of an odd
+  // size (binning by an odd factor) replay without their last column or row.
+  const uint32_t cell = camera_->colour_sensor ? 2 : 1;
+  const std::string text = CameraFileText(*camera_, width_ / cell * cell, height_ / cell * cell, image_bits, fps);
   const std::string path = (fs::path(folder_) / kCameraFileName).string();
   WriteFileAtomically(path, std::vector<uint8_t>(text.begin(), text.end()));
   return path;

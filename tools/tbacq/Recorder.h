@@ -23,6 +23,7 @@
 
 namespace tbacq {
 
+class CameraHandle;
 class Session;
 
 // What the camera file says about the camera the frames came from.
@@ -37,7 +38,7 @@ struct RecordedCamera {
 // sensor; for a gray one the red gain tells, which only a colour sensor
 // takes: it is set to another value, read back and set back before the
 // recording's first grab. Throws ToolError when the module refuses.
-RecordedCamera DescribeCamera(Session &session, halcon::Handle &handle);
+RecordedCamera DescribeCamera(const Session &session, CameraHandle &handle);
 
 constexpr uint64_t kMostRecordedFrames = 999999;  // six digits keep the names in frame order
 constexpr const char *kCameraFileName = "camera.json";
@@ -60,7 +61,10 @@ class Recorder {
   // The images of one grab (one gray or three colour planes).
   void Add(const std::vector<halcon::Image> &images);
 
-  // Writes the camera file for the frames so far; returns its path. `fps`:
+  // Writes the camera file for the frames so far; returns its path. A colour
+  // sensor's camera file gives the even size at or below the frames' (the
+  // simulator's colour sensors have whole 2 x 2 cells), so colour frames of an
+  // odd size replay without their last column or row; the files keep them. `fps`:
   // the rate the frames came at (left out when unknown or below 0.01).
   // Throws ToolError when no frame was recorded or the file cannot be written.
   std::string Finish(std::optional<double> fps);

@@ -4,6 +4,7 @@
 
 #include "RegistryFile.h"
 #include "RegistryNames.h"
+#include "tbacq/Quoted.h"
 #include "tbacq/TextCase.h"
 
 namespace tbacq {
@@ -23,16 +24,6 @@ std::string MachineKey(const std::string &format, const std::string &company) {
 
 const std::string *Company(const RegistryFile &file) {
   return file.FindValue(MachineKey(tb::platform::kRegCompanyKey, ""), tb::platform::kRegCompanyValue);
-}
-
-// A string value's text as the file format writes it.
-std::string Quoted(const std::string &text) {
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + "\"";
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include "HalconStandin.h"
 #include "tbacq/Commands.h"
 #include "tbacq/Grabber.h"
-#include "tbacq/OpenSpec.h"
+#include "tbacq/OpenOptions.h"
 #include "tbacq/Session.h"
 #include "tbacq/TextCase.h"
 #include "tbacq/ToolError.h"
@@ -21,11 +21,11 @@ namespace {
 struct ScriptState {
   Session &session;
   std::ostream &out;
-  std::unique_ptr<halcon::Handle> handle;
+  std::unique_ptr<CameraHandle> handle;
   std::string device;
 };
 
-halcon::Handle &Opened(ScriptState &state, const std::string &command) {
+CameraHandle &Opened(ScriptState &state, const std::string &command) {
   if (!state.handle) throw ToolError(command, "no camera is open (an 'open' line comes first)", kExitUsage);
   return *state.handle;
 }
@@ -33,7 +33,6 @@ halcon::Handle &Opened(ScriptState &state, const std::string &command) {
 void CloseHandle(ScriptState &state) {
   if (!state.handle) return;
   const Herror status = state.handle->Close();
-  state.session.FlushTrace();
   state.handle.reset();
   Check("close " + state.device, status);
 }
@@ -95,9 +94,9 @@ void ScriptGrab(ScriptState &state, const std::vector<ScriptToken> &args) {
       throw ToolError("grab", "unexpected '" + arg.text + "'", kExitUsage);
     }
   }
-  halcon::Handle &handle = Opened(state, "grab");
+  CameraHandle &handle = Opened(state, "grab");
   PrepareGrab(plan);
-  const GrabSummary summary = tbacq::GrabFrames(state.session, handle, plan);
+  const GrabSummary summary = tbacq::GrabFrames(handle, plan);
   PrintSummary(summary, plan, state.out);
   CheckGrabRun(summary);
 }
@@ -111,13 +110,13 @@ void RunLine(ScriptState &state, const std::vector<ScriptToken> &tokens) {
     return list;
   };
   if (command == "open") {
-    OpenSpec spec;
+    OpenOptions options;
     for (const ScriptToken &arg : args) {
       auto [key, text] = SplitAssignment(arg.text, "open");
-      spec.Set(key, text);
+      options.Set(key, text);
     }
     CloseHandle(state);
-    state.handle = state.session.Open(spec);
+    state.handle = state.session.Open(options);
     state.device = state.handle->Instance().open.device;
     state.out << "opened " << state.device << "\n";
   } else if (command == "close") {

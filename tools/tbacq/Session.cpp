@@ -100,8 +100,7 @@ Session::Session(const GlobalOptions &options) : verbose_(options.verbose) {
       detail += "; check Company under HKLM\\Software\\Industry Camera and SdkPath under the maker's Settings_X64 key";
     throw ToolError("load module " + module_path_, detail);
   }
-  const Herror status = module_->Init();
-  FlushTrace();
+  const Herror status = Returned(module_->Init());
   if (status != tb::kOk) {
     std::string hint = "the camera SDK did not load or is not ready";
     if (!registry_path_.empty()) hint += "; check Company and SdkPath in " + registry_path_;
@@ -156,22 +155,26 @@ void Session::SetUpRegistry(const GlobalOptions &options) {
   if (!registry_path_.empty()) platform::SetEnvironment(kRegistryVariable, registry_path_);
 }
 
-std::unique_ptr<halcon::Handle> Session::Open(const OpenSpec &spec) {
+std::unique_ptr<CameraHandle> Session::Open(const OpenOptions &options) {
   Herror status = 0;
-  std::unique_ptr<halcon::Handle> handle = module_->Open(spec.options, &status);
-  FlushTrace();
+  std::unique_ptr<halcon::Handle> handle = module_->Open(options.params, &status);
+  Returned(status);
   if (!handle) {
-    const std::string step = "open " + spec.Device();
+    const std::string step = "open " + options.Device();
     if (status == halcon::kOpenRequestRefused) throw ToolError(step, "the interface has no free handle");
-    if (status == tb::kErrNoDevice && spec.Device() != "default")
+    if (status == tb::kErrNoDevice && options.Device() != "default")
       throw ToolError(step, status, "'tbacq list' shows the cameras that are connected");
     throw ToolError(step, status);
   }
-  return handle;
+  return std::make_unique<CameraHandle>(*this, std::move(handle));
 }
 
-void Session::FlushTrace() {
-  if (!verbose_) return;
+Herror Session::Info(int32_t query, std::string *text, std::vector<halcon::Value> *values) {
+  return Returned(module_->Info(query, text, values));
+}
+
+Herror Session::Returned(Herror status) {
+  if (!verbose_) return status;
   const std::lock_guard<std::mutex> lock(trace_mutex_);
   const std::vector<halcon::SpyRecord> log = halcon::SpyLog();
   if (log.size() < trace_shown_) trace_shown_ = 0;
@@ -180,6 +183,7 @@ void Session::FlushTrace() {
                  static_cast<long long>(log[i].line));
   trace_shown_ = log.size();
   std::fflush(stderr);
+  return status;
 }
 
 std::string Session::Text(const std::string &module_text) const {

@@ -6,9 +6,11 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "HalconStandin.h"
-#include "tbacq/OpenSpec.h"
+#include "tbacq/CameraHandle.h"
+#include "tbacq/OpenOptions.h"
 
 namespace tbacq {
 
@@ -27,14 +29,10 @@ class Session {
   Session(const Session &) = delete;
   Session &operator=(const Session &) = delete;
 
-  halcon::Module &module() { return *module_; }
-
   // Opens a camera; throws ToolError("open <device>", status).
-  std::unique_ptr<halcon::Handle> Open(const OpenSpec &spec);
-
-  // Prints the host trace recorded since the last call (with --verbose).
-  // Thread-safe: the viewer calls the module from several threads.
-  void FlushTrace();
+  std::unique_ptr<CameraHandle> Open(const OpenOptions &options);
+  // An information query of the module; returns its status.
+  Herror Info(int32_t query, std::string *text, std::vector<halcon::Value> *values);
 
   // A text the module answered, as UTF-8 (its texts are in the code page of
   // the module's language; the catalogue's own few non-ASCII bytes are GBK).
@@ -45,7 +43,12 @@ class Session {
   const std::string &module_path() const { return module_path_; }
 
  private:
+  friend class CameraHandle;
   void SetUpRegistry(const GlobalOptions &options);
+  // Every host call returns through here: with --verbose, the host trace
+  // recorded since the last call is printed. Thread-safe: the viewer calls
+  // the module from several threads.
+  Herror Returned(Herror status);
 
   std::unique_ptr<halcon::Module> module_;
   std::string module_path_;

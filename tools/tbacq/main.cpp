@@ -3,6 +3,7 @@
 // driver API, exactly as HALCON drives the module.
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <deque>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -15,7 +16,7 @@
 #include "tbacq/Commands.h"
 #include "tbacq/Grabber.h"
 #include "tbacq/InfoQueries.h"
-#include "tbacq/OpenSpec.h"
+#include "tbacq/OpenOptions.h"
 #include "tbacq/Recorder.h"
 #include "tbacq/Script.h"
 #include "tbacq/Session.h"
@@ -32,61 +33,70 @@ using tbacq::kExitUsage;
 // Global options that take a value (for telling the command word apart).
 const std::set<std::string> kValueOptions = {"--module", "--registry", "--language"};
 
-// The open parameters as typed; applied through OpenSpec so that every
-// malformed value gets the same message wherever it comes from.
+// The open parameters as typed, one slot for each key of the open table that
+// has an option; applied through OpenOptions so that every malformed value
+// gets the same message wherever it comes from.
 struct OpenArgs {
-  std::string device = "default", color_space, bits, port, line, start_row, start_column, width, height;
-  bool external_trigger = false;
-  std::vector<std::string> generic, open;
+  struct Slot {
+    const tbacq::OpenKey *key;
+    std::string text;                // kText, kInteger, kReal
+    bool flag = false;               // kBoolean
+    std::vector<std::string> texts;  // kTextList
+  };
+  std::deque<Slot> slots;  // bound to the options, so never moved
+  std::vector<std::string> open;
   std::vector<const CLI::Option *> given;  // the options, to tell whether any was given
 
   bool AnyGiven() const {
     return std::any_of(given.begin(), given.end(), [](const CLI::Option *option) { return option->count() > 0; });
   }
 
-  tbacq::OpenSpec Spec() const {
-    tbacq::OpenSpec spec;
-    spec.Set("device", device);
-    const std::pair<const char *, const std::string *> fields[] = {{"color_space", &color_space},
-                                                                   {"bits_per_channel", &bits},
-                                                                   {"port", &port},
-                                                                   {"line_in", &line},
-                                                                   {"start_row", &start_row},
-                                                                   {"start_column", &start_column},
-                                                                   {"image_width", &width},
-                                                                   {"image_height", &height}};
-    for (const auto &[key, text] : fields)
-      if (!text->empty()) spec.Set(key, *text);
-    if (external_trigger) spec.Set("external_trigger", "true");
-    for (const std::string &text : generic) spec.AddGeneric(text);
+  tbacq::OpenOptions Options() const {
+    tbacq::OpenOptions options;
+    for (const Slot &slot : slots) {
+      switch (slot.key->kind) {
+        case tbacq::OpenValueKind::kBoolean:
+          if (slot.flag) options.Set(slot.key->key, "true");
+          break;
+        case tbacq::OpenValueKind::kTextList:
+          for (const std::string &text : slot.texts) options.Set(slot.key->key, text);
+          break;
+        default:
+          if (!slot.text.empty()) options.Set(slot.key->key, slot.text);
+      }
+    }
     for (const std::string &assignment : open) {
       auto [key, text] = tbacq::SplitAssignment(assignment, "open");
-      spec.Set(key, text);
+      options.Set(key, text);
     }
-    return spec;
+    return options;
   }
 };
 
 void AddOpenOptions(CLI::App *command, OpenArgs &args) {
   const char *group = "Open parameters";
   const size_t before = command->get_options().size();
-  command->add_option("-d,--device", args.device, "Camera display name, or 'default' for the first camera")
-      ->capture_default_str()
-      ->group(group);
-  command->add_option("--color-space", args.color_space, "Gray, RAW or BGR24 (default Gray)")->group(group);
-  command->add_option("--bits", args.bits, "Bits per channel: 8, 10 or 12 (default 8)")->group(group);
-  command->add_option("--port", args.port, "Port, 0 to 3")->group(group);
-  command->add_option("--line", args.line, "Line in (0)")->group(group);
-  command->add_flag("--external-trigger", args.external_trigger, "Ask for external triggering")->group(group);
-  command->add_option("--start-row", args.start_row, "Start row of the image part")->group(group);
-  command->add_option("--start-column", args.start_column, "Start column of the image part")->group(group);
-  command->add_option("--width", args.width, "Image width (0: the sensor's, less twice the start column)")
-      ->group(group);
-  command->add_option("--height", args.height, "Image height (0: the sensor's, less twice the start row)")
-      ->group(group);
-  command->add_option("--generic", args.generic, "A generic open parameter (a string); repeatable")
-      ->allow_extra_args(false)
-      ->group(group);
+  const tbacq::OpenOptions defaults;
+  for (const tbacq::OpenKey &key : tbacq::OpenKeys()) {
+    if (!key.option) continue;
+    OpenArgs::Slot &slot = args.slots.emplace_back(OpenArgs::Slot{&key, {}, false, {}});
+    switch (key.kind) {
+      case tbacq::OpenValueKind::kBoolean:
+        command->add_flag(key.option, slot.flag, key.help)->group(group);
+        break;
+      case tbacq::OpenValueKind::kTextList:
+        command->add_option(key.option, slot.texts, key.help)->allow_extra_args(false)->group(group);
+        break;
+      default: {
+        CLI::Option *option = command->add_option(key.option, slot.text, key.help)->group(group);
+        // The device has a default of its own: the first camera.
+        if (std::string(key.key) == "device") {
+          slot.text = defaults.Device();
+          option->capture_default_str();
+        }
+      }
+    }
+  }
   command->add_option("--open", args.open, "Any open parameter as KEY=VALUE; repeatable")
       ->allow_extra_args(false)
       ->group(group);
@@ -287,10 +297,8 @@ CLI::App *AddViewCommand(CLI::App &app, ViewArgs &args) {
 
 // Closes a handle the command opened, then checks that its close freed
 // everything the module allocated through the host for it.
-void CloseAndCheckAllocations(tbacq::Session &session, std::unique_ptr<halcon::Handle> handle) {
-  const Herror status = handle->Close();
-  session.FlushTrace();
-  tbacq::Check("close", status);
+void CloseAndCheckAllocations(std::unique_ptr<tbacq::CameraHandle> handle) {
+  tbacq::Check("close", handle->Close());
   handle.reset();
   if (const size_t left = halcon::LiveAllocationCount())
     std::cerr << "tbacq: warning: the module left " << left << " host allocation(s), " << halcon::LiveAllocationBytes()
@@ -315,13 +323,13 @@ int RunInfoCommand(const tbacq::GlobalOptions &global, const InfoArgs &args) {
 }
 
 int RunParamsCommand(const tbacq::GlobalOptions &global, const ParamsArgs &args) {
-  const tbacq::OpenSpec spec = args.open.Spec();
+  const tbacq::OpenOptions open = args.open.Options();
   tbacq::Session session(global);
   // The catalogue queries need an opened camera; without one, the parameter
   // lists are still shown, and the run fails afterwards.
-  std::unique_ptr<halcon::Handle> camera;
+  std::unique_ptr<tbacq::CameraHandle> camera;
   try {
-    camera = session.Open(spec);
+    camera = session.Open(open);
   } catch (const tbacq::ToolError &error) {
     tbacq::CommandParams(session, nullptr, args.markdown, std::cout);
     std::cout.flush();
@@ -331,26 +339,26 @@ int RunParamsCommand(const tbacq::GlobalOptions &global, const ParamsArgs &args)
     return error.exit_code();
   }
   tbacq::CommandParams(session, camera.get(), args.markdown, std::cout);
-  CloseAndCheckAllocations(session, std::move(camera));
+  CloseAndCheckAllocations(std::move(camera));
   return kExitOk;
 }
 
 int RunGetCommand(const tbacq::GlobalOptions &global, const GetArgs &args) {
-  const tbacq::OpenSpec spec = args.open.Spec();
+  const tbacq::OpenOptions open = args.open.Options();
   tbacq::Session session(global);
-  std::unique_ptr<halcon::Handle> handle = session.Open(spec);
+  std::unique_ptr<tbacq::CameraHandle> handle = session.Open(open);
   tbacq::CommandGet(session, *handle, args.names, std::cout);
-  CloseAndCheckAllocations(session, std::move(handle));
+  CloseAndCheckAllocations(std::move(handle));
   return kExitOk;
 }
 
 int RunSetCommand(const tbacq::GlobalOptions &global, const SetArgs &args) {
-  const tbacq::OpenSpec spec = args.open.Spec();
+  const tbacq::OpenOptions open = args.open.Options();
   const auto typed = tbacq::ParseAssignments(args.assignments, args.Type(), "set");
   tbacq::Session session(global);
-  std::unique_ptr<halcon::Handle> handle = session.Open(spec);
+  std::unique_ptr<tbacq::CameraHandle> handle = session.Open(open);
   tbacq::CommandSet(session, *handle, typed, std::cout);
-  CloseAndCheckAllocations(session, std::move(handle));
+  CloseAndCheckAllocations(std::move(handle));
   return kExitOk;
 }
 
@@ -360,19 +368,19 @@ int RunGrabCommand(const tbacq::GlobalOptions &global, const GrabArgs &args) {
   if (!args.every.empty()) plan.every = WholeNumber("grab --every", args.every, 1, UINT32_MAX);
   if (!args.timeout.empty())
     plan.timeout_ms = static_cast<int64_t>(WholeNumber("grab --timeout", args.timeout, 1, INT32_MAX));
-  const tbacq::OpenSpec spec = args.open.Spec();
+  const tbacq::OpenOptions open = args.open.Options();
   plan.settings = tbacq::ParseAssignments(args.settings, tbacq::ValueType::kAuto, "set");
   tbacq::PrepareGrab(plan);
 
   tbacq::Session session(global);
-  std::unique_ptr<halcon::Handle> handle = session.Open(spec);
+  std::unique_ptr<tbacq::CameraHandle> handle = session.Open(open);
   std::cout << "grabbing " << plan.count << " frame(s) from " << handle->Instance().open.device
             << (plan.async ? " (asynchronous)" : "") << "\n"
             << std::flush;
-  const tbacq::GrabSummary summary = tbacq::GrabFrames(session, *handle, plan);
+  const tbacq::GrabSummary summary = tbacq::GrabFrames(*handle, plan);
   tbacq::PrintSummary(summary, plan, std::cout);
   tbacq::CheckGrabRun(summary);
-  CloseAndCheckAllocations(session, std::move(handle));
+  CloseAndCheckAllocations(std::move(handle));
   return kExitOk;
 }
 
@@ -403,12 +411,12 @@ int RunRecordCommand(const tbacq::GlobalOptions &global, const RecordArgs &args)
   }
   if (!args.timeout.empty())
     plan.timeout_ms = static_cast<int64_t>(WholeNumber("record --timeout", args.timeout, 1, INT32_MAX));
-  const tbacq::OpenSpec spec = args.open.Spec();
+  const tbacq::OpenOptions open = args.open.Options();
   plan.settings = tbacq::ParseAssignments(args.settings, tbacq::ValueType::kAuto, "set");
   tbacq::Recorder recorder(args.out);  // before the camera is opened
 
   tbacq::Session session(global);
-  std::unique_ptr<halcon::Handle> handle = session.Open(spec);
+  std::unique_ptr<tbacq::CameraHandle> handle = session.Open(open);
   recorder.Begin(tbacq::DescribeCamera(session, *handle));
   plan.on_frame = [&recorder](const std::vector<halcon::Image> &images) { recorder.Add(images); };
   std::cout << "recording " << (plan.seconds ? args.seconds + " s" : args.count + " frame(s)") << " from "
@@ -422,7 +430,7 @@ int RunRecordCommand(const tbacq::GlobalOptions &global, const RecordArgs &args)
   };
   tbacq::GrabSummary summary;
   try {
-    summary = tbacq::GrabFrames(session, *handle, plan);
+    summary = tbacq::GrabFrames(*handle, plan);
   } catch (const tbacq::ToolError &) {
     // What was recorded stays replayable; the run's own failure is the one told.
     try {
@@ -435,7 +443,7 @@ int RunRecordCommand(const tbacq::GlobalOptions &global, const RecordArgs &args)
   if (recorder.frames()) finish(&summary);
   tbacq::CheckGrabRun(summary);
   if (!recorder.frames()) finish(&summary);  // says that nothing was recorded
-  CloseAndCheckAllocations(session, std::move(handle));
+  CloseAndCheckAllocations(std::move(handle));
   return kExitOk;
 }
 
@@ -443,7 +451,7 @@ int RunViewCommand(const tbacq::GlobalOptions &global, const ViewArgs &args) {
   tbacq::ViewOptions options;
   options.listen = args.listen;
   options.token = args.token;
-  if (args.open.AnyGiven()) options.open = args.open.Spec();
+  if (args.open.AnyGiven()) options.open = args.open.Options();
   return tbacq::RunView(global, options);
 }
 

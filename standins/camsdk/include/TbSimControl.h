@@ -45,6 +45,9 @@ struct TbSimIoLine {
   uint32_t input_state;  // TbSimSetInputLine
 };
 
+// Entries the call log keeps (about 4,600 frames' worth of grab calls).
+constexpr int32_t kTbSimCallLogCapacity = 65536;
+
 extern "C" {
 // Closes every camera, stops every producer, reloads the camera set (the file
 // named by TBCAMSIM_CONFIG, else the two built-in cameras), clears the call
@@ -59,10 +62,16 @@ TBSIM_API int32_t TbSimCameraCount(void);
 // Index in the camera set of an open SDK handle; -1 when none.
 TBSIM_API int32_t TbSimCameraIndexOfHandle(int32_t handle);
 
+// The call log keeps the newest kTbSimCallLogCapacity entries: once full,
+// each new entry drops the oldest one, and TbSimCallLogDropped counts them.
 TBSIM_API void TbSimSetCallLogEnabled(int32_t enabled);  // on by default
+// Empties the log and sets the count of dropped entries to 0.
 TBSIM_API void TbSimClearCallLog(void);
 TBSIM_API int32_t TbSimCallLogCount(void);
-// Copies entry `index` (terminated, cut to size); returns its full length or -1.
+// Entries dropped to keep the log within its bound since it was last cleared.
+TBSIM_API int64_t TbSimCallLogDropped(void);
+// Copies entry `index` (0 the oldest kept; terminated, cut to size); returns
+// its full length or -1.
 TBSIM_API int32_t TbSimCallLogEntry(int32_t index, char *buffer, int32_t size);
 
 // One hardware trigger pulse on a camera in trigger mode 2.

@@ -4,8 +4,9 @@
 // frame can tell a frame of another camera, a repeated frame or a frame made
 // of parts of two frames.
 //
-// Over the bytes of the processed output, in order (rows packed, every byte of
-// every pixel, whatever the output format):
+// Over the bytes of the processed output in image order (rows packed, top row
+// first, every byte of every pixel, whatever the output format; a BGR8 frame,
+// whose rows are bottom-up in memory, starts at its last row in memory):
 //   bytes 0..3   the camera index, 4 bits a byte, most significant first;
 //   bytes 4..11  the frame number, 4 bits a byte, most significant first;
 //   byte i >= 12 (i + seed) % 251 with seed = (67 camera + 29 frame) % 251.
@@ -38,8 +39,13 @@ inline uint8_t StampByte(size_t i, uint32_t camera, uint32_t frame) {
   return static_cast<uint8_t>((i % kStampModulus + StampSeed(camera, frame)) % kStampModulus);
 }
 
-inline void WriteStamp(uint8_t *out, size_t bytes, uint32_t camera, uint32_t frame) {
-  for (size_t i = 0; i < bytes; ++i) out[i] = StampByte(i, camera, frame);
+// Writes the stamp over `rows` rows of `row_bytes` bytes, in image order:
+// with `bottom_up` the image's first row is the last in memory.
+inline void WriteStamp(uint8_t *out, size_t row_bytes, size_t rows, bool bottom_up, uint32_t camera, uint32_t frame) {
+  for (size_t y = 0; y < rows; ++y) {
+    uint8_t *row = out + row_bytes * (bottom_up ? rows - 1 - y : y);
+    for (size_t k = 0; k < row_bytes; ++k) row[k] = StampByte(y * row_bytes + k, camera, frame);
+  }
 }
 
 // Camera index and frame number read back from a stamped frame's header;

@@ -60,12 +60,22 @@ CallText &CallText::Resolution(const TbImageResolution *r) {
 void CallLog::Add(std::string entry) {
   if (!enabled_.load()) return;
   std::lock_guard<std::mutex> lock(mutex_);
-  if (enabled_.load()) entries_.push_back(std::move(entry));
+  if (!enabled_.load()) return;
+  if (entries_.size() < static_cast<size_t>(kTbSimCallLogCapacity)) {
+    entries_.push_back(std::move(entry));
+    return;
+  }
+  entries_[oldest_] = std::move(entry);
+  oldest_ = (oldest_ + 1) % entries_.size();
+  ++dropped_;
 }
 
 void CallLog::Clear() {
   std::lock_guard<std::mutex> lock(mutex_);
-  entries_.clear();
+  // Released, not only emptied: a cleared log holds no memory.
+  std::vector<std::string>().swap(entries_);
+  oldest_ = 0;
+  dropped_ = 0;
 }
 
 void CallLog::SetEnabled(bool enabled) {
@@ -82,10 +92,15 @@ int32_t CallLog::Count() const {
   return static_cast<int32_t>(entries_.size());
 }
 
+int64_t CallLog::Dropped() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return dropped_;
+}
+
 int32_t CallLog::Entry(int32_t index, char *buffer, int32_t size) const {
   std::lock_guard<std::mutex> lock(mutex_);
   if (index < 0 || static_cast<size_t>(index) >= entries_.size()) return -1;
-  const std::string &e = entries_[static_cast<size_t>(index)];
+  const std::string &e = entries_[(oldest_ + static_cast<size_t>(index)) % entries_.size()];
   if (buffer && size > 0) {
     const size_t n = std::min(e.size(), static_cast<size_t>(size - 1));
     std::memcpy(buffer, e.data(), n);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "TbSimControl.h"
 #include "tbcamsdk/TbSdkTypes.h"
 
 namespace tbsim {
@@ -31,19 +32,25 @@ class CallText {
   bool first_ = true;
 };
 
+// The newest kTbSimCallLogCapacity calls, oldest first: a host that runs for
+// hours keeps a log of bounded size, and the entries it let go are counted.
 class CallLog {
  public:
   void Add(std::string entry);
-  void Clear();
+  void Clear();  // the entries and the count of dropped ones
   void SetEnabled(bool enabled);
   bool Enabled() const;
   int32_t Count() const;
-  // Copies entry `index`; returns its full length or -1.
+  int64_t Dropped() const;
+  // Copies entry `index` (0 the oldest kept); returns its full length or -1.
   int32_t Entry(int32_t index, char *buffer, int32_t size) const;
 
  private:
   mutable std::mutex mutex_;
+  // A ring once full: entries_[oldest_] is the oldest entry kept.
   std::vector<std::string> entries_;
+  size_t oldest_ = 0;
+  int64_t dropped_ = 0;
   // Read without the lock first, so that a switched-off log costs the
   // cameras' threads no shared lock.
   std::atomic<bool> enabled_{true};

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -99,13 +100,14 @@ void ReadFaults(const json &faults, const std::string &path, CameraFaults *f) {
 }
 
 // Reads one camera over `base` (the defaults, or the generation template).
-CameraSpec ReadCamera(const json &cam, const std::string &path, const CameraSpec &base) {
+CameraDescription ReadCamera(const json &cam, const std::string &path, const CameraDescription &base) {
   if (!cam.is_object()) throw FieldError{path, "expected an object"};
-  CheckKnown(cam, path,
-             {"friendly_name", "product_name", "product_series", "sensor_type", "serial", "connection", "width",
-              "height", "mono", "bit_depths", "trigger_modes", "fps", "gain", "exposure", "images", "hardware_pulse_ms",
-              "stamp", "faults"});
-  CameraSpec s = base;
+  CheckKnown(
+      cam, path,
+      {"friendly_name", "product_name", "product_series", "sensor_type",       "serial", "connection", "width",
+       "height",        "mono",         "bit_depths",     "trigger_modes",     "fps",    "gain",       "exposure",
+       "images",        "image_bits",   "recorded",       "hardware_pulse_ms", "stamp",  "faults"});
+  CameraDescription s = base;
   s.friendly_name = GetText(cam, path, "friendly_name", 63, s.friendly_name);
   s.product_name = GetText(cam, path, "product_name", 31, s.product_name);
   s.product_series = GetText(cam, path, "product_series", 31, s.product_series);
@@ -116,9 +118,10 @@ CameraSpec ReadCamera(const json &cam, const std::string &path, const CameraSpec
     throw FieldError{Join(path, "connection"), "expected \"USB3\" or \"NET-1000M-a.b.c.d@e.f.g.h\""};
   s.width = static_cast<int32_t>(GetInt(cam, path, "width", 16, 65536, s.width));
   s.height = static_cast<int32_t>(GetInt(cam, path, "height", 16, 65536, s.height));
-  if (s.width % 4 != 0) throw FieldError{Join(path, "width"), "must be a multiple of 4"};
-  if (s.height % 2 != 0) throw FieldError{Join(path, "height"), "must be a multiple of 2"};
   s.mono = GetBool(cam, path, "mono", s.mono);
+  // A colour sensor is made of whole 2 x 2 Bayer cells; a mono one of any size.
+  if (!s.mono && s.width % 2 != 0) throw FieldError{Join(path, "width"), "must be even on a colour sensor"};
+  if (!s.mono && s.height % 2 != 0) throw FieldError{Join(path, "height"), "must be even on a colour sensor"};
   if (const json *depths = Member(cam, "bit_depths")) {
     const std::string p = Join(path, "bit_depths");
     if (!depths->is_array()) throw FieldError{p, "expected a list of bit depths"};
@@ -155,14 +158,16 @@ CameraSpec ReadCamera(const json &cam, const std::string &path, const CameraSpec
     if (s.exposure_max < s.exposure_min) throw FieldError{Join(p, "max"), "smaller than min"};
   }
   s.images = GetText(cam, path, "images", 4096, s.images);
+  s.image_bits = static_cast<int32_t>(GetInt(cam, path, "image_bits", 8, 16, s.image_bits));
+  s.recorded = GetBool(cam, path, "recorded", s.recorded);
   s.hardware_pulse_ms = GetInt(cam, path, "hardware_pulse_ms", 0, 3600000, s.hardware_pulse_ms);
   s.stamp = GetBool(cam, path, "stamp", s.stamp);
   if (const json *faults = GetObject(cam, path, "faults")) ReadFaults(*faults, Join(path, "faults"), &s.faults);
   return s;
 }
 
-CameraSpec GeneratedDefaults() {
-  CameraSpec s;
+CameraDescription GeneratedDefaults() {
+  CameraDescription s;
   s.product_name = "TB-SIM";
   s.sensor_type = "SIM";
   s.width = 320;
@@ -181,10 +186,10 @@ void ReadRoot(const json &root, SimConfig *config) {
   if (const json *cams = Member(root, "cameras")) {
     if (!cams->is_array()) throw FieldError{"cameras", "expected a list of cameras"};
     if (cams->size() > static_cast<size_t>(kMaxCameras)) throw FieldError{"cameras", "more than 256 cameras"};
-    const CameraSpec defaults = GeneratedDefaults();
+    const CameraDescription defaults = GeneratedDefaults();
     for (size_t i = 0; i < cams->size(); ++i) {
       const std::string path = "cameras[" + std::to_string(i) + "]";
-      CameraSpec s = ReadCamera((*cams)[i], path, defaults);
+      CameraDescription s = ReadCamera((*cams)[i], path, defaults);
       if (s.friendly_name.empty()) throw FieldError{path, "friendly_name is required"};
       if (s.serial.empty()) {
         char serial[32];
@@ -197,11 +202,11 @@ void ReadRoot(const json &root, SimConfig *config) {
   const int64_t generate =
       GetInt(root, "", "generate", 0, kMaxCameras - static_cast<int64_t>(config->cameras.size()), 0);
   if (generate > 0) {
-    CameraSpec base = GeneratedDefaults();
+    CameraDescription base = GeneratedDefaults();
     if (const json *tmpl = GetObject(root, "", "template")) base = ReadCamera(*tmpl, "template", base);
     const std::string name = base.friendly_name.empty() ? "SimCam" : base.friendly_name;
     for (int64_t n = 0; n < generate; ++n) {
-      CameraSpec s = base;
+      CameraDescription s = base;
       char text[64];
       std::snprintf(text, sizeof text, "%s-%03d", name.substr(0, 50).c_str(), static_cast<int>(n));
       s.friendly_name = text;
@@ -259,6 +264,12 @@ bool ParseConfigFile(const std::string &path, SimConfig *config, std::string *er
     *error = path + ": " + *error;
     return false;
   }
+  // A folder of images named relative to the file is taken from the file's
+  // folder, so that a recording (frames and camera file) can be moved whole.
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  for (CameraDescription &camera : config->cameras)
+    if (!camera.images.empty() && std::filesystem::path(camera.images).is_relative())
+      camera.images = (folder / camera.images).string();
   return true;
 }
 

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "CameraSpec.h"
+#include "CameraDescription.h"
 
 namespace tbsim {
 
 struct SimConfig {
-  std::vector<CameraSpec> cameras;
+  std::vector<CameraDescription> cameras;
   bool enumerate_fails = false;
 };
 

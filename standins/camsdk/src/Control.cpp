@@ -107,6 +107,11 @@ int32_t TbSimCallLogCount(void) {
   return sim ? sim->Log().Count() : 0;
 }
 
+int64_t TbSimCallLogDropped(void) {
+  Simulator *sim = tbsim::Sim();
+  return sim ? sim->Log().Dropped() : 0;
+}
+
 int32_t TbSimCallLogEntry(int32_t index, char *buffer, int32_t size) {
   Simulator *sim = tbsim::Sim();
   return sim ? sim->Log().Entry(index, buffer, size) : -1;

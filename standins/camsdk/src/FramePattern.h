@@ -16,10 +16,13 @@
 
 namespace tbsim {
 
-// Raw frame formats of the simulated sensors (GigE Vision codes).
+// Raw frame formats of the simulated sensors (GigE Vision codes). RGB raw
+// frames are the replayed pictures of a camera that replays a recording.
 constexpr uint32_t kRawBayerRG8 = 0x01080009u;
 constexpr uint32_t kRawMono8 = 0x01080001u;
 constexpr uint32_t kRawMono16 = 0x01100007u;
+constexpr uint32_t kRawRgb8 = 0x02180014u;
+constexpr uint32_t kRawRgb16 = 0x02300033u;
 
 constexpr int32_t kBarWidth = 16;
 
@@ -28,7 +31,20 @@ inline int32_t BarStart(uint32_t frame_number, int32_t width) {
 }
 
 inline int BytesPerRawPixel(uint32_t raw_format) {
-  return raw_format == kRawMono16 ? 2 : 1;
+  switch (raw_format) {
+    case kRawMono16:
+      return 2;
+    case kRawRgb8:
+      return 3;
+    case kRawRgb16:
+      return 6;
+    default:
+      return 1;
+  }
+}
+
+inline bool IsDeepRaw(uint32_t raw_format) {
+  return raw_format == kRawMono16 || raw_format == kRawRgb16;
 }
 
 // One raw buffer of a camera's ring, with what it currently holds so that the
@@ -38,6 +54,7 @@ struct RawFrame {
   uint32_t format = 0;
   int32_t width = 0;
   int32_t height = 0;
+  int32_t bits = 8;      // significant bits of a 16-bit frame's values (16 for the pattern)
   int32_t bar_at = -1;   // column of the bar drawn into `data`, -1 when none
   bool pattern = false;  // `data` holds the test pattern (not a replayed image)
 };

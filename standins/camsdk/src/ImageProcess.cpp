@@ -44,37 +44,68 @@ constexpr int kBytesPerPixel = kOut == OutKind::kBgr8     ? 3
                                : kOut == OutKind::kMono16 ? 2
                                                           : 1;
 
+// Rows of the processed frame in memory, as a Windows device-independent
+// bitmap has them: Mono8 and Mono16 top-down, BGR8 bottom-up (its first row in
+// memory is the image's bottom row). The module's gray copy keeps the rows and
+// its colour split reverses them, so the host gets every format upright.
+template <OutKind kOut>
+constexpr bool kBottomUp = kOut == OutKind::kBgr8;
+
+// Where the image's rows lie in a buffer.
+struct RowLayout {
+  uint8_t *base;
+  size_t stride;  // bytes a row
+  int32_t height;
+  bool bottom_up;
+  // Image row y (0 the top).
+  uint8_t *Row(int32_t y) const { return base + stride * static_cast<size_t>(bottom_up ? height - 1 - y : y); }
+};
+
+// What a raw frame holds: one sample a pixel, a Bayer RG mosaic, or RGB.
+enum class RawKind { kGray, kBayer, kRgb };
+
+RawKind KindOf(uint32_t raw_format) {
+  if (raw_format == kRawBayerRG8) return RawKind::kBayer;
+  if (raw_format == kRawRgb8 || raw_format == kRawRgb16) return RawKind::kRgb;
+  return RawKind::kGray;
+}
+
 // Writes one output pixel from channel values of `k16` (16-bit) or 8-bit
 // depth; gray formats take `r`, which equals g and b whenever the output is
-// gray. 8-bit values become 16-bit ones times 257.
+// gray. 8-bit values become 16-bit ones times 257; 16-bit values go to 8-bit
+// outputs shifted right by `shift` (their bits less 8).
 template <OutKind kOut, bool k16 = false>
-void PutPixel(uint8_t *dst, int r, int g, int b) {
-  constexpr int kShift = k16 ? 8 : 0;
+void PutPixel(uint8_t *dst, int r, int g, int b, int shift = 0) {
   if constexpr (kOut == OutKind::kMono16) {
     const uint16_t v = static_cast<uint16_t>(k16 ? r : r * 257);
     std::memcpy(dst, &v, 2);
   } else if constexpr (kOut == OutKind::kBgr8) {
-    dst[0] = static_cast<uint8_t>(b >> kShift);
-    dst[1] = static_cast<uint8_t>(g >> kShift);
-    dst[2] = static_cast<uint8_t>(r >> kShift);
+    dst[0] = static_cast<uint8_t>(b >> shift);
+    dst[1] = static_cast<uint8_t>(g >> shift);
+    dst[2] = static_cast<uint8_t>(r >> shift);
   } else {
-    dst[0] = static_cast<uint8_t>(r >> kShift);
+    dst[0] = static_cast<uint8_t>(r >> shift);
   }
 }
 
 // Everything one row loop needs, precomputed once per frame.
 template <OutKind kOut, bool k16>
 struct Pipeline {
-  static constexpr int kMax = k16 ? 65535 : 255;
   const RawFrame &raw;
   const ProcessParams &p;
+  int max;               // largest value: 255, or 2^bits - 1 for 16-bit frames
+  int shift;             // 16-bit values to 8-bit outputs: bits - 8
   int64_t fq[3];         // channel factors, Q16 (16-bit frames)
   uint16_t lut[3][256];  // channel factors as tables (8-bit frames)
   bool gray_out;         // output is gray or monochrome is on
-  bool colour;           // Bayer frame
+  RawKind kind;
+  bool colour;  // Bayer or RGB frame
 
   Pipeline(const RawFrame &r, const ProcessParams &params) : raw(r), p(params) {
-    colour = (raw.format == kRawBayerRG8);
+    max = k16 ? (1 << raw.bits) - 1 : 255;
+    shift = k16 ? raw.bits - 8 : 0;
+    kind = KindOf(raw.format);
+    colour = kind != RawKind::kGray;
     const double f[3] = {colour ? p.gain_r / 100.0 * p.analog : p.analog,
                          colour ? p.gain_g / 100.0 * p.analog : p.analog,
                          colour ? p.gain_b / 100.0 * p.analog : p.analog};
@@ -88,13 +119,16 @@ struct Pipeline {
 
   int Sample(int32_t x, int32_t y, int c) const {
     const int32_t w = raw.width;
+    const size_t pixel = static_cast<size_t>(y) * w + x;
     if (k16) {
       uint16_t v;
-      std::memcpy(&v, raw.data.data() + (static_cast<size_t>(y) * w + x) * 2, 2);
+      const size_t at = kind == RawKind::kRgb ? pixel * 3 + static_cast<size_t>(c) : pixel;
+      std::memcpy(&v, raw.data.data() + at * 2, 2);
       return v;
     }
     const uint8_t *d = raw.data.data();
-    if (!colour) return d[static_cast<size_t>(y) * w + x];
+    if (kind == RawKind::kGray) return d[pixel];
+    if (kind == RawKind::kRgb) return d[pixel * 3 + static_cast<size_t>(c)];
     const int32_t cx = x & ~1, cy = y & ~1;
     const uint8_t *row0 = d + static_cast<size_t>(cy) * w;
     switch (c) {
@@ -120,13 +154,13 @@ struct Pipeline {
           for (int32_t i = 0; i < d; ++i)
             sum += Sample(std::min(sx + i, raw.width - 1), std::min(sy + j, raw.height - 1), c);
         rgb[c] =
-            p.bin == BinKind::kSum ? static_cast<int>(std::min<int64_t>(kMax, sum)) : static_cast<int>(sum / (d * d));
+            p.bin == BinKind::kSum ? static_cast<int>(std::min<int64_t>(max, sum)) : static_cast<int>(sum / (d * d));
       }
     }
     if (!colour) rgb[1] = rgb[2] = rgb[0];
     for (int c = 0; c < 3; ++c) {
       if (k16)
-        rgb[c] = static_cast<int>(std::min<int64_t>(kMax, (rgb[c] * fq[c] + 32768) >> 16));
+        rgb[c] = static_cast<int>(std::min<int64_t>(max, (rgb[c] * fq[c] + 32768) >> 16));
       else
         rgb[c] = lut[c][rgb[c]];
     }
@@ -142,21 +176,21 @@ struct Pipeline {
       Fetch(p.hoff + mx * d, sy, rgb);
       if (gray_out) {
         int y = colour ? Luma(rgb[0], rgb[1], rgb[2]) : rgb[0];
-        if (p.inverse) y = kMax - y;
+        if (p.inverse) y = max - y;
         rgb[0] = rgb[1] = rgb[2] = y;
       } else if (p.inverse) {
-        for (int &v : rgb) v = kMax - v;
+        for (int &v : rgb) v = max - v;
       }
-      PutPixel<kOut, k16>(dst, rgb[0], rgb[1], rgb[2]);
+      PutPixel<kOut, k16>(dst, rgb[0], rgb[1], rgb[2], shift);
     }
   }
 };
 
 // Rows of 8-bit frames without binning, the common case of a stream: table
 // look-ups only, no per-pixel branches on the settings.
-template <OutKind kOut, bool kColour>
-void FastRows8(const RawFrame &raw, const ProcessParams &p, const uint16_t (&lut)[3][256], uint8_t *dst, int32_t pw,
-               int32_t ph) {
+template <OutKind kOut, RawKind kKind>
+void FastRows8(const RawFrame &raw, const ProcessParams &p, const uint16_t (&lut)[3][256], const RowLayout &rows,
+               int32_t pw, int32_t ph) {
   constexpr int bpp = kBytesPerPixel<kOut>;
   const bool gray = kOut != OutKind::kBgr8 || p.monochrome;
   // Inverse folded into the tables: after the channel tables for colour
@@ -177,17 +211,28 @@ void FastRows8(const RawFrame &raw, const ProcessParams &p, const uint16_t (&lut
     *b = ch[2][row1[cx + 1]];
     if (gray) *r = *g = *b = inv[Luma(*r, *g, *b)];
   };
-  std::vector<uint8_t> cells(kColour ? (static_cast<size_t>(pw) / 2 + 2) * 3 : 0);
+  constexpr bool kBayer = kKind == RawKind::kBayer;
+  std::vector<uint8_t> cells(kBayer ? (static_cast<size_t>(pw) / 2 + 2) * 3 : 0);
   for (int32_t py = 0; py < ph; ++py) {
     const int32_t sy = p.voff + (p.mirror_v ? ph - 1 - py : py);
-    const uint8_t *row0 = data + static_cast<size_t>(kColour ? (sy & ~1) : sy) * w;
+    uint8_t *out = rows.Row(py);
+    if constexpr (kKind == RawKind::kRgb) {
+      const uint8_t *row = data + static_cast<size_t>(sy) * w * 3;
+      for (int32_t px = 0; px < pw; ++px) {
+        const uint8_t *s = row + static_cast<size_t>(p.hoff + (p.mirror_h ? pw - 1 - px : px)) * 3;
+        int r = ch[0][s[0]], g = ch[1][s[1]], b = ch[2][s[2]];
+        if (gray) r = g = b = inv[Luma(r, g, b)];
+        PutPixel<kOut>(out + px * bpp, r, g, b);
+      }
+      continue;
+    }
+    const uint8_t *row0 = data + static_cast<size_t>(kBayer ? (sy & ~1) : sy) * w;
     const uint8_t *row1 = row0 + w;
-    uint8_t *out = dst + static_cast<size_t>(py) * pw * bpp;
-    if (!kColour && kOut == OutKind::kMono8 && !p.mirror_h && identity) {
+    if (!kBayer && kOut == OutKind::kMono8 && !p.mirror_h && identity) {
       std::memcpy(out, row0 + p.hoff, static_cast<size_t>(pw));
       continue;
     }
-    if (kColour && !p.mirror_h && (p.hoff & 1) == 0) {
+    if (kBayer && !p.mirror_h && (p.hoff & 1) == 0) {
       // Unmirrored: pixel pairs are the cells, in order.
       for (int32_t px = 0; px < pw; px += 2) {
         int r, g, b;
@@ -197,7 +242,7 @@ void FastRows8(const RawFrame &raw, const ProcessParams &p, const uint16_t (&lut
       }
       continue;
     }
-    if (kColour) {
+    if (kBayer) {
       // Both pixels of a 2 x 2 cell get the same colour: work out each cell
       // of the row once, then place the pixels.
       const int32_t c0 = p.hoff >> 1, c1 = (p.hoff + pw + 1) >> 1;
@@ -225,25 +270,28 @@ void FastRows8(const RawFrame &raw, const ProcessParams &p, const uint16_t (&lut
 }
 
 template <OutKind kOut, bool k16>
-void RunPipeline(const RawFrame &raw, const ProcessParams &p, uint8_t *dst, int32_t pw, int32_t ph) {
+void RunPipeline(const RawFrame &raw, const ProcessParams &p, const RowLayout &rows, int32_t pw, int32_t ph) {
   const Pipeline<kOut, k16> pipe(raw, p);
   if (!k16 && p.divisor <= 1) {
-    if (pipe.colour)
-      FastRows8<kOut, true>(raw, p, pipe.lut, dst, pw, ph);
-    else
-      FastRows8<kOut, false>(raw, p, pipe.lut, dst, pw, ph);
-    return;
+    switch (pipe.kind) {
+      case RawKind::kBayer:
+        return FastRows8<kOut, RawKind::kBayer>(raw, p, pipe.lut, rows, pw, ph);
+      case RawKind::kRgb:
+        return FastRows8<kOut, RawKind::kRgb>(raw, p, pipe.lut, rows, pw, ph);
+      case RawKind::kGray:
+        return FastRows8<kOut, RawKind::kGray>(raw, p, pipe.lut, rows, pw, ph);
+    }
   }
-  const size_t stride = static_cast<size_t>(pw) * kBytesPerPixel<kOut>;
-  for (int32_t py = 0; py < ph; ++py) pipe.Row(py, pw, ph, dst + static_cast<size_t>(py) * stride);
+  for (int32_t py = 0; py < ph; ++py) pipe.Row(py, pw, ph, rows.Row(py));
 }
 
-// Rotates a pw x ph image clockwise by 90 degrees times `rotate`.
-void Rotate(const uint8_t *src, int32_t pw, int32_t ph, int bpp, int32_t rotate, uint8_t *out) {
+// Rotates a pw x ph image (top-down, rows packed) clockwise by 90 degrees
+// times `rotate` into the rows of `out`.
+void Rotate(const uint8_t *src, int32_t pw, int32_t ph, int bpp, int32_t rotate, const RowLayout &out) {
   const int32_t ow = (rotate == 2) ? pw : ph;
   const int32_t oh = (rotate == 2) ? ph : pw;
   for (int32_t oy = 0; oy < oh; ++oy) {
-    uint8_t *row = out + static_cast<size_t>(oy) * ow * bpp;
+    uint8_t *row = out.Row(oy);
     for (int32_t ox = 0; ox < ow; ++ox) {
       int32_t sx, sy;
       if (rotate == 1) {
@@ -262,14 +310,16 @@ void Rotate(const uint8_t *src, int32_t pw, int32_t ph, int bpp, int32_t rotate,
   }
 }
 
-// The frame number, little-endian, in the first four pixels of the first row
-// (every channel of a pixel holds the same byte; 16-bit output byte x 257).
+// The frame number, little-endian, in the first four pixels of the image's
+// first row (every channel of a pixel holds the same byte; 16-bit output byte
+// x 257).
 template <OutKind kOut>
-void StampFrameNumber(uint8_t *out, int32_t width, int32_t height, uint32_t frame_number) {
+void StampFrameNumber(const RowLayout &rows, int32_t width, int32_t height, uint32_t frame_number) {
   if (static_cast<int64_t>(width) * height < 4) return;
+  // Fewer than four pixels a row: the number goes on into the next rows.
   for (int i = 0; i < 4; ++i) {
     const uint8_t byte = static_cast<uint8_t>(frame_number >> (8 * i));
-    PutPixel<kOut>(out + i * kBytesPerPixel<kOut>, byte, byte, byte);
+    PutPixel<kOut>(rows.Row(i / width) + (i % width) * kBytesPerPixel<kOut>, byte, byte, byte);
   }
 }
 
@@ -278,25 +328,31 @@ void Process(const RawFrame &raw, const ProcessParams &p, uint8_t *out, std::vec
   constexpr int bpp = kBytesPerPixel<kOut>;
   const int32_t d = std::max(1, p.divisor);
   const int32_t pw = std::max(1, p.wfov / d), ph = std::max(1, p.hfov / d);
-  uint8_t *dst = out;
-  if (p.rotate != 0) {
-    scratch->resize(static_cast<size_t>(pw) * ph * bpp);
-    dst = scratch->data();
-  }
-  if (raw.format == kRawMono16)
-    RunPipeline<kOut, true>(raw, p, dst, pw, ph);
-  else
-    RunPipeline<kOut, false>(raw, p, dst, pw, ph);
-  if (p.rotate != 0) Rotate(dst, pw, ph, bpp, p.rotate, out);
   int32_t ow, oh;
   OutputSize(p, &ow, &oh);
-  StampFrameNumber<kOut>(out, ow, oh, p.frame_number);
+  const RowLayout frame{out, static_cast<size_t>(ow) * bpp, oh, kBottomUp<kOut>};
+  // A rotated frame is made upright in the scratch buffer first.
+  RowLayout made = frame;
+  if (p.rotate != 0) {
+    scratch->resize(static_cast<size_t>(pw) * ph * bpp);
+    made = RowLayout{scratch->data(), static_cast<size_t>(pw) * bpp, ph, false};
+  }
+  if (IsDeepRaw(raw.format))
+    RunPipeline<kOut, true>(raw, p, made, pw, ph);
+  else
+    RunPipeline<kOut, false>(raw, p, made, pw, ph);
+  if (p.rotate != 0) Rotate(scratch->data(), pw, ph, bpp, p.rotate, frame);
+  if (p.frame_number_pixels) StampFrameNumber<kOut>(frame, ow, oh, p.frame_number);
 }
 
 }  // namespace
 
 int BytesPerOutputPixel(uint32_t out_format) {
   return WithOutKind(out_format, [](auto kind) { return kBytesPerPixel<decltype(kind)::value>; });
+}
+
+bool OutputBottomUp(uint32_t out_format) {
+  return WithOutKind(out_format, [](auto kind) { return kBottomUp<decltype(kind)::value>; });
 }
 
 void ProcessFrame(const RawFrame &raw, const ProcessParams &p, uint8_t *out, std::vector<uint8_t> *scratch) {

@@ -26,6 +26,7 @@ struct ProcessParams {
   int32_t gain_r = 100, gain_g = 100, gain_b = 100;  // percent
   double analog = 1.0;                               // brightness factor
   uint32_t frame_number = 0;
+  bool frame_number_pixels = true;  // the frame number goes into the first four pixels
 };
 
 int BytesPerOutputPixel(uint32_t out_format);
@@ -39,8 +40,13 @@ constexpr int Luma(int r, int g, int b) {
 // Width and height of the processed frame.
 void OutputSize(const ProcessParams &p, int32_t *width, int32_t *height);
 
-// Writes the processed frame, rows packed, into `out` (OutputSize x bytes per
-// pixel bytes). `scratch` is reused between calls for rotation.
+// Whether the rows of a processed frame in this format are bottom-up in
+// memory (BGR8, as a Windows bitmap) rather than top-down (Mono8, Mono16).
+bool OutputBottomUp(uint32_t out_format);
+
+// Writes the processed frame, rows packed in the format's row order, into
+// `out` (OutputSize x bytes per pixel bytes). `scratch` is reused between
+// calls for rotation.
 void ProcessFrame(const RawFrame &raw, const ProcessParams &p, uint8_t *out, std::vector<uint8_t> *scratch);
 
 }  // namespace tbsim

@@ -139,10 +139,10 @@ TbStatus CameraInit(TbDeviceInfo *device, int32_t param_load_mode, int32_t team,
     std::shared_ptr<SimCamera> cam = sim.CameraAt(static_cast<int32_t>(device->uInstance));
     char serial[sizeof device->acSn + 1] = {};
     std::memcpy(serial, device->acSn, sizeof device->acSn);
-    if (!cam || cam->Spec().serial != serial) {
+    if (!cam || cam->Description().serial != serial) {
       cam = nullptr;
       for (const auto &c : sim.Cameras())
-        if (c->Spec().serial == serial) {
+        if (c->Description().serial == serial) {
           cam = c;
           break;
         }
@@ -273,7 +273,7 @@ TbStatus CameraShowSettingPage(TbCameraHandle h, int32_t show) {
 TbStatus CameraSetExposureTime(TbCameraHandle h, double exposure_us) {
   return PerCamera(h, Call("CameraSetExposureTime", h).Real(exposure_us), [&](SimCamera &c, Lock &) {
     if (!std::isfinite(exposure_us)) return tbsim::kSimErrParam;
-    const tbsim::CameraSpec &s = c.Spec();
+    const tbsim::CameraDescription &s = c.Description();
     // Clamped to the range, then to the nearest step from the minimum.
     double v = std::clamp(exposure_us, s.exposure_min, s.exposure_max);
     v = s.exposure_min + std::round((v - s.exposure_min) / s.exposure_step) * s.exposure_step;
@@ -446,7 +446,7 @@ TBSIM_INT_SETTING(Saturation, saturation, 0, 200)
 
 TbStatus CameraSetAnalogGain(TbCameraHandle h, int32_t value) {
   return PerCamera(h, Call("CameraSetAnalogGain", h).Int(value), [&](SimCamera &c, Lock &) {
-    c.settings.analog_gain = std::clamp(value, c.Spec().gain_min, c.Spec().gain_max);
+    c.settings.analog_gain = std::clamp(value, c.Description().gain_min, c.Description().gain_max);
     return kTbOk;
   });
 }

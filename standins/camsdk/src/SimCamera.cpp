@@ -52,8 +52,8 @@ int32_t Divisor(const TbImageResolution &r, BinKind *kind) {
 
 }  // namespace
 
-SimCamera::SimCamera(const CameraSpec &spec, int32_t index) : spec_(spec), index_(index) {
-  faults = spec.faults;
+SimCamera::SimCamera(const CameraDescription &description, int32_t index) : description_(description), index_(index) {
+  faults = description.faults;
 }
 
 SimCamera::~SimCamera() {
@@ -62,38 +62,38 @@ SimCamera::~SimCamera() {
 
 void SimCamera::FillDeviceInfo(TbDeviceInfo *info) const {
   std::memset(info, 0, sizeof *info);
-  CopyText(info->acProductSeries, sizeof info->acProductSeries, spec_.product_series);
-  CopyText(info->acProductName, sizeof info->acProductName, spec_.product_name);
-  CopyText(info->acFriendlyName, sizeof info->acFriendlyName, spec_.friendly_name);
-  CopyText(info->acSensorType, sizeof info->acSensorType, spec_.sensor_type);
-  CopyText(info->acSn, sizeof info->acSn, spec_.serial);
-  CopyText(info->acPortType, sizeof info->acPortType, spec_.connection);
+  CopyText(info->acProductSeries, sizeof info->acProductSeries, description_.product_series);
+  CopyText(info->acProductName, sizeof info->acProductName, description_.product_name);
+  CopyText(info->acFriendlyName, sizeof info->acFriendlyName, description_.friendly_name);
+  CopyText(info->acSensorType, sizeof info->acSensorType, description_.sensor_type);
+  CopyText(info->acSn, sizeof info->acSn, description_.serial);
+  CopyText(info->acPortType, sizeof info->acPortType, description_.connection);
   info->uInstance = static_cast<uint32_t>(index_);
 }
 
 void SimCamera::FillCapability(TbCapability *cap) const {
   std::memset(cap, 0, sizeof *cap);
-  cap->iTriggerModeCount = spec_.trigger_modes;
-  cap->iMediaTypeCount = static_cast<int32_t>(std::min<size_t>(spec_.bit_depths.size(), kTbMaxMediaTypes));
+  cap->iTriggerModeCount = description_.trigger_modes;
+  cap->iMediaTypeCount = static_cast<int32_t>(std::min<size_t>(description_.bit_depths.size(), kTbMaxMediaTypes));
   for (int32_t i = 0; i < cap->iMediaTypeCount; ++i) {
-    cap->tMediaTypes[i].iBitDepth = spec_.bit_depths[static_cast<size_t>(i)];
-    cap->tMediaTypes[i].uPixelFormat = MediaFormat(spec_.mono, spec_.bit_depths[static_cast<size_t>(i)]);
+    cap->tMediaTypes[i].iBitDepth = description_.bit_depths[static_cast<size_t>(i)];
+    cap->tMediaTypes[i].uPixelFormat = MediaFormat(description_.mono, description_.bit_depths[static_cast<size_t>(i)]);
   }
   cap->iResolutionPresetCount = kPresetCount;
-  cap->iMaxWidth = spec_.width;
-  cap->iMaxHeight = spec_.height;
-  cap->iAnalogGainMin = spec_.gain_min;
-  cap->iAnalogGainMax = spec_.gain_max;
-  cap->fAnalogGainStep = spec_.gain_step;
-  cap->dExposureMin = spec_.exposure_min;
-  cap->dExposureMax = spec_.exposure_max;
-  cap->dExposureStep = spec_.exposure_step;
-  cap->bMonoSensor = spec_.mono ? 1 : 0;
+  cap->iMaxWidth = description_.width;
+  cap->iMaxHeight = description_.height;
+  cap->iAnalogGainMin = description_.gain_min;
+  cap->iAnalogGainMax = description_.gain_max;
+  cap->fAnalogGainStep = description_.gain_step;
+  cap->dExposureMin = description_.exposure_min;
+  cap->dExposureMax = description_.exposure_max;
+  cap->dExposureStep = description_.exposure_step;
+  cap->bMonoSensor = description_.mono ? 1 : 0;
 }
 
 int32_t SimCamera::DefaultGainCode() const {
-  const int64_t code = std::llround(1.0 / static_cast<double>(spec_.gain_step));
-  return static_cast<int32_t>(std::clamp<int64_t>(code, spec_.gain_min, spec_.gain_max));
+  const int64_t code = std::llround(1.0 / static_cast<double>(description_.gain_step));
+  return static_cast<int32_t>(std::clamp<int64_t>(code, description_.gain_min, description_.gain_max));
 }
 
 bool SimCamera::Disconnected() const {
@@ -103,8 +103,9 @@ bool SimCamera::Disconnected() const {
 
 void SimCamera::OpenLocked() {
   settings = CameraSettings{};
-  settings.isp_format = spec_.mono ? kTbPixelMono8 : kTbPixelBgr8;
-  settings.exposure_us = std::clamp(spec_.exposure_default, spec_.exposure_min, spec_.exposure_max);
+  settings.isp_format = description_.mono ? kTbPixelMono8 : kTbPixelBgr8;
+  settings.exposure_us =
+      std::clamp(description_.exposure_default, description_.exposure_min, description_.exposure_max);
   settings.analog_gain = DefaultGainCode();
   TbImageResolution preset{};
   SetResolutionLocked(preset);
@@ -162,7 +163,7 @@ TbStatus SimCamera::Play() {
   const Clock::time_point now = Clock::now();
   next_stream_ =
       now + std::chrono::microseconds(static_cast<int64_t>(PeriodUs())) + std::chrono::milliseconds(faults.late_ms);
-  next_pulse_ = now + std::chrono::milliseconds(spec_.hardware_pulse_ms);
+  next_pulse_ = now + std::chrono::milliseconds(description_.hardware_pulse_ms);
   producer_ = std::thread([this] { ProducerLoop(); });
   return kTbOk;
 }
@@ -178,7 +179,7 @@ TbStatus SimCamera::Pause() {
 }
 
 double SimCamera::PeriodUs() const {
-  return std::max(1e6 / spec_.fps, settings.exposure_us);
+  return std::max(1e6 / description_.fps, settings.exposure_us);
 }
 
 void SimCamera::ScheduleChangedLocked() {
@@ -192,7 +193,7 @@ void SimCamera::FaultsChangedLocked() {
 }
 
 TbStatus SimCamera::SetTriggerModeLocked(int32_t mode) {
-  if (mode < 0 || mode >= spec_.trigger_modes) return kSimErrNotSupported;
+  if (mode < 0 || mode >= description_.trigger_modes) return kSimErrNotSupported;
   if (mode != settings.trigger_mode) {
     settings.trigger_mode = mode;
     triggers_.clear();
@@ -230,16 +231,19 @@ TbStatus SimCamera::HardwareTriggerLocked() {
   return kTbOk;
 }
 
-uint32_t SimCamera::RawFormatLocked() const {
-  if (!spec_.mono) return kRawBayerRG8;
-  return settings.isp_format == kTbPixelMono16 ? kRawMono16 : kRawMono8;
+uint32_t SimCamera::RawFormatLocked(const ReplayImage *image) const {
+  const bool deep_out = settings.isp_format == kTbPixelMono16;
+  if (description_.mono) return deep_out ? kRawMono16 : kRawMono8;
+  // A recording keeps every pixel's colour, at 16 bits while the output is.
+  if (image && description_.recorded) return deep_out && image->Deep() ? kRawRgb16 : kRawRgb8;
+  return kRawBayerRG8;
 }
 
 const std::vector<uint8_t> &SimCamera::BaseLocked(uint32_t format) {
   auto it = bases_.find(format);
   if (it == bases_.end()) {
     it = bases_.emplace(format, std::vector<uint8_t>()).first;
-    FillPattern(&it->second, format, spec_.width, spec_.height);
+    FillPattern(&it->second, format, description_.width, description_.height);
   }
   return it->second;
 }
@@ -247,34 +251,54 @@ const std::vector<uint8_t> &SimCamera::BaseLocked(uint32_t format) {
 void SimCamera::LoadImagesLocked() {
   if (images_loaded_) return;
   images_loaded_ = true;
-  if (!spec_.images.empty()) images_ = LoadImageFolder(spec_.images, spec_.width, spec_.height);
+  if (!description_.images.empty())
+    images_ = LoadImageFolder(description_.images, description_.width, description_.height, description_.image_bits);
 }
 
-void SimCamera::RenderImage(RawFrame *frame, uint32_t format, size_t image) const {
-  const std::vector<uint8_t> &rgb = images_[image];
-  const size_t pixels = static_cast<size_t>(spec_.width) * static_cast<size_t>(spec_.height);
+void SimCamera::RenderImage(RawFrame *frame, uint32_t format, const ReplayImage &image) const {
+  const size_t pixels = static_cast<size_t>(description_.width) * static_cast<size_t>(description_.height);
   frame->format = format;
-  frame->width = spec_.width;
-  frame->height = spec_.height;
+  frame->width = description_.width;
+  frame->height = description_.height;
   frame->pattern = false;
   frame->bar_at = -1;
+  const bool deep_raw = IsDeepRaw(format);
+  frame->bits = deep_raw ? (image.Deep() ? image.bits : 16) : 8;
+  // A pixel's gray value at the image's own depth.
+  const auto gray = [&](size_t i) {
+    if (image.channels == 1) return image.Value(i, 0);
+    return Luma(image.Value(i, 0), image.Value(i, 1), image.Value(i, 2));
+  };
+  // To the raw frame's depth: 16-bit raw frames keep a 16-bit file's values
+  // (8-bit files times 257), 8-bit ones take 16-bit values' top 8 bits.
+  const int down = image.Deep() ? image.bits - 8 : 0;
+  const auto raw = [&](int v) { return deep_raw ? (image.Deep() ? v : v * 257) : v >> down; };
   frame->data.resize(pixels * static_cast<size_t>(BytesPerRawPixel(format)));
   uint8_t *d = frame->data.data();
-  for (int32_t y = 0; y < spec_.height; ++y) {
-    for (int32_t x = 0; x < spec_.width; ++x) {
-      const size_t i = static_cast<size_t>(y) * static_cast<size_t>(spec_.width) + static_cast<size_t>(x);
-      const uint8_t *p = &rgb[i * 3];
-      if (format == kRawBayerRG8) {
-        const int c = (y & 1) == 0 ? ((x & 1) == 0 ? 0 : 1) : ((x & 1) == 0 ? 1 : 2);
-        d[i] = p[c];
-      } else {
-        const uint8_t g = static_cast<uint8_t>(Luma(p[0], p[1], p[2]));
-        if (format == kRawMono16) {
-          const uint16_t w = static_cast<uint16_t>(g * 257);
-          std::memcpy(d + i * 2, &w, 2);
-        } else {
-          d[i] = g;
-        }
+  const auto put16 = [&](size_t at, int v) {
+    const uint16_t w = static_cast<uint16_t>(v);
+    std::memcpy(d + at * 2, &w, 2);
+  };
+  for (int32_t y = 0; y < description_.height; ++y) {
+    for (int32_t x = 0; x < description_.width; ++x) {
+      const size_t i = static_cast<size_t>(y) * static_cast<size_t>(description_.width) + static_cast<size_t>(x);
+      switch (format) {
+        case kRawBayerRG8:
+          d[i] =
+              static_cast<uint8_t>(raw(image.Value(i, (y & 1) == 0 ? ((x & 1) == 0 ? 0 : 1) : ((x & 1) == 0 ? 1 : 2))));
+          break;
+        case kRawRgb8:
+          for (int c = 0; c < 3; ++c) d[i * 3 + static_cast<size_t>(c)] = static_cast<uint8_t>(raw(image.Value(i, c)));
+          break;
+        case kRawRgb16:
+          for (int c = 0; c < 3; ++c) put16(i * 3 + static_cast<size_t>(c), raw(image.Value(i, c)));
+          break;
+        case kRawMono16:
+          put16(i, raw(gray(i)));
+          break;
+        default:
+          d[i] = static_cast<uint8_t>(raw(gray(i)));
+          break;
       }
     }
   }
@@ -305,10 +329,11 @@ void SimCamera::MakeFrame(std::unique_lock<std::mutex> &lock) {
   }
   Slot &slot = ring_[static_cast<size_t>(idx)];
   slot.state = SlotState::kFilling;
-  const uint32_t format = RawFormatLocked();
   LoadImagesLocked();
-  const std::vector<uint8_t> *base = images_.empty() ? &BaseLocked(format) : nullptr;
-  const size_t image = images_.empty() ? 0 : next_image_++ % images_.size();
+  // Frame n shows file (n - 1) mod count, whatever frames were lost.
+  const ReplayImage *image = images_.empty() ? nullptr : &images_[(number - 1) % images_.size()];
+  const uint32_t format = RawFormatLocked(image);
+  const std::vector<uint8_t> *base = image ? nullptr : &BaseLocked(format);
   TbFrameHead head{};
   head.uiMediaType = format;
   head.uiFrameNumber = number;
@@ -321,9 +346,9 @@ void SimCamera::MakeFrame(std::unique_lock<std::mutex> &lock) {
   ++filling_;
   lock.unlock();
   if (base)
-    RenderPatternFrame(&slot.frame, *base, format, spec_.width, spec_.height, number);
+    RenderPatternFrame(&slot.frame, *base, format, description_.width, description_.height, number);
   else
-    RenderImage(&slot.frame, format, image);
+    RenderImage(&slot.frame, format, *image);
   lock.lock();
   --filling_;
   head.uBytes = static_cast<uint32_t>(slot.frame.data.size());
@@ -338,9 +363,9 @@ void SimCamera::ProducerLoop() {
   std::unique_lock<std::mutex> lock(mu);
   while (!stop_) {
     const Clock::time_point now = Clock::now();
-    if (spec_.hardware_pulse_ms > 0 && settings.trigger_mode == kTbTriggerHardware && now >= next_pulse_) {
+    if (description_.hardware_pulse_ms > 0 && settings.trigger_mode == kTbTriggerHardware && now >= next_pulse_) {
       triggers_.push_back(now + std::chrono::milliseconds(faults.late_ms));
-      next_pulse_ = now + std::chrono::milliseconds(spec_.hardware_pulse_ms);
+      next_pulse_ = now + std::chrono::milliseconds(description_.hardware_pulse_ms);
     }
     Clock::time_point due = Clock::time_point::max();
     const bool on_demand = faults.zero_delay;
@@ -350,7 +375,8 @@ void SimCamera::ProducerLoop() {
       else if (!triggers_.empty())
         due = triggers_.front();
     }
-    if (spec_.hardware_pulse_ms > 0 && settings.trigger_mode == kTbTriggerHardware) due = std::min(due, next_pulse_);
+    if (description_.hardware_pulse_ms > 0 && settings.trigger_mode == kTbTriggerHardware)
+      due = std::min(due, next_pulse_);
     if (due > now) {
       if (due == Clock::time_point::max())
         cv_producer_.wait(lock);
@@ -438,11 +464,11 @@ ProcessParams SimCamera::ParamsLocked(uint32_t frame_number) const {
   p.rotate = settings.rotate;
   p.monochrome = settings.monochrome != 0;
   p.inverse = settings.inverse != 0;
-  p.mono_sensor = spec_.mono;
+  p.mono_sensor = description_.mono;
   p.gain_r = settings.gain_r;
   p.gain_g = settings.gain_g;
   p.gain_b = settings.gain_b;
-  p.analog = settings.analog_gain * static_cast<double>(spec_.gain_step);
+  p.analog = settings.analog_gain * static_cast<double>(description_.gain_step);
   p.frame_number = frame_number;
   return p;
 }
@@ -453,13 +479,18 @@ TbStatus SimCamera::ProcessLocked(uint8_t *raw, uint8_t *out, TbFrameHead *head)
   for (Slot &s : ring_)
     if (s.state == SlotState::kOut && s.frame.data.data() == raw) slot = &s;
   if (!slot) return kSimErrNoBuffer;
-  const ProcessParams p = ParamsLocked(slot->head.uiFrameNumber);
+  ProcessParams p = ParamsLocked(slot->head.uiFrameNumber);
+  // A recording's frames keep the pixels they were recorded with.
+  p.frame_number_pixels = !(description_.recorded && !slot->frame.pattern);
   ProcessFrame(slot->frame, p, out, &scratch_);
   int32_t w, h;
   OutputSize(p, &w, &h);
   last_processed_.out = out;
   last_processed_.size = static_cast<size_t>(w) * static_cast<size_t>(h) * BytesPerOutputPixel(p.out_format);
-  if (spec_.stamp) WriteStamp(out, last_processed_.size, static_cast<uint32_t>(index_), slot->head.uiFrameNumber);
+  if (description_.stamp)
+    WriteStamp(out, static_cast<size_t>(w) * static_cast<size_t>(BytesPerOutputPixel(p.out_format)),
+               static_cast<size_t>(h), OutputBottomUp(p.out_format), static_cast<uint32_t>(index_),
+               slot->head.uiFrameNumber);
   HeadSizeLocked(&head->iWidth, &head->iHeight);
   last_processed_.head = *head;
   return kTbOk;
@@ -477,7 +508,7 @@ TbStatus SimCamera::ReleaseLocked(uint8_t *raw) {
 
 TbStatus SimCamera::SetResolutionLocked(const TbImageResolution &wanted) {
   TbImageResolution r{};
-  const int32_t w = spec_.width, h = spec_.height;
+  const int32_t w = description_.width, h = description_.height;
   if (wanted.iIndex == kTbResolutionCustom) {
     r = wanted;
     // Sizes even and at least 8, offsets multiples of 4, all on the sensor.

@@ -13,8 +13,9 @@
 #include <thread>
 #include <vector>
 
-#include "CameraSpec.h"
+#include "CameraDescription.h"
 #include "FramePattern.h"
+#include "ImageFiles.h"
 #include "ImageProcess.h"
 #include "tbcamsdk/TbSdkTypes.h"
 
@@ -56,12 +57,12 @@ class SimCamera {
  public:
   using Clock = std::chrono::steady_clock;
 
-  SimCamera(const CameraSpec &spec, int32_t index);
+  SimCamera(const CameraDescription &description, int32_t index);
   ~SimCamera();
   SimCamera(const SimCamera &) = delete;
   SimCamera &operator=(const SimCamera &) = delete;
 
-  const CameraSpec &Spec() const { return spec_; }
+  const CameraDescription &Description() const { return description_; }
   int32_t Index() const { return index_; }
   void FillDeviceInfo(TbDeviceInfo *info) const;
   void FillCapability(TbCapability *cap) const;
@@ -124,15 +125,16 @@ class SimCamera {
   };
 
   double PeriodUs() const;
-  uint32_t RawFormatLocked() const;
+  // Raw format of the next frame, which shows `image` (null: the test pattern).
+  uint32_t RawFormatLocked(const ReplayImage *image) const;
   const std::vector<uint8_t> &BaseLocked(uint32_t format);
   void MakeFrame(std::unique_lock<std::mutex> &lock);
   void ProducerLoop();
   void StopProducer(std::unique_lock<std::mutex> &lock);
   void LoadImagesLocked();
-  void RenderImage(RawFrame *frame, uint32_t format, size_t image) const;
+  void RenderImage(RawFrame *frame, uint32_t format, const ReplayImage &image) const;
 
-  const CameraSpec spec_;
+  const CameraDescription description_;
   const int32_t index_;
   std::mutex control_mu_;  // serialises open, close, play and pause
   bool open_ = false;
@@ -152,9 +154,8 @@ class SimCamera {
   SimFrameStats stats_;
   LastProcessed last_processed_;
   std::map<uint32_t, std::vector<uint8_t>> bases_;  // pattern per raw format
-  std::vector<std::vector<uint8_t>> images_;        // replayed images, RGB at sensor size
+  std::vector<ReplayImage> images_;                 // replayed images at sensor size
   bool images_loaded_ = false;
-  size_t next_image_ = 0;
   std::vector<uint8_t> scratch_;
 };
 

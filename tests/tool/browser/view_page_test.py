@@ -98,27 +98,20 @@ def frame_number_of(head):
     return sum(head[4 * k] << (8 * k) for k in range(4))
 
 
-def shown_frame_number(image, channels):
-    return frame_number_of(image["last_head"] if channels == 3 else image["head"])
-
-
-def sensor_row(y, height, channels):
-    """The camera row shown in image row y (colour frames come with their rows reversed)."""
-    return height - 1 - y if channels == 3 else y
+def shown_frame_number(image):
+    return frame_number_of(image["head"])
 
 
 def check_pattern(image, channels, mirrored):
     """Checks every pixel of the sampled rows: the white bar where the frame
     number written into the image puts it, the pattern everywhere else. Returns
-    (frame number, bar start in camera columns). The module hands colour frames
-    to the host with their rows in reverse order (the camera's first row is the
-    image's last), gray frames as they come."""
-    width, height = image["width"], image["height"]
-    number = shown_frame_number(image, channels)
+    (frame number, bar start in camera columns). Every format arrives upright:
+    image row y is the camera's row y."""
+    width = image["width"]
+    number = shown_frame_number(image)
     bar = (8 * number) % width
     for y_text, row in image["rows"].items():
-        y = int(y_text)
-        sensor_y = sensor_row(y, height, channels)
+        sensor_y = int(y_text)
         wrong = []
         for x in range(width):
             pixel = tuple(row[4 * x:4 * x + 3])
@@ -129,7 +122,7 @@ def check_pattern(image, channels, mirrored):
             elif pixel != expected_pixel(sensor_x, sensor_y, channels):
                 wrong.append((x, pixel, expected_pixel(sensor_x, sensor_y, channels)))
         check(not wrong, "frame %d, row %d: %d pixel(s) differ from the pattern with the bar at column %d "
-              "(x, seen, expected): %s" % (number, y, len(wrong), bar, wrong[:5]))
+              "(x, seen, expected): %s" % (number, sensor_y, len(wrong), bar, wrong[:5]))
     return number, bar
 
 
@@ -142,13 +135,12 @@ for (const y of arguments[0]) {
   if (y < canvas.height) rows[y] = Array.from(context.getImageData(0, y, canvas.width, 1).data);
 }
 return {width: canvas.width, height: canvas.height, rows: rows,
-        head: Array.from(context.getImageData(0, 0, 4, 1).data),
-        last_head: Array.from(context.getImageData(0, canvas.height - 1, 4, 1).data)};
+        head: Array.from(context.getImageData(0, 0, 4, 1).data)};
 """
 
-# Rows of the 1280 x 1024 frame checked pixel by pixel, the first and the last
-# left out: they carry the frame number.
-SAMPLE_ROWS = [1, 2, 3, 127, 254, 511, 700, 1021, 1022]
+# Rows of the 1280 x 1024 frame checked pixel by pixel, the first left out: it
+# carries the frame number.
+SAMPLE_ROWS = [1, 2, 3, 127, 254, 511, 700, 1021, 1022, 1023]
 
 
 # --- the run ------------------------------------------------------------------------
@@ -281,6 +273,16 @@ class PageTest:
         self.wait(lambda: len(Select(self.element("camera-select")).options) > 1, "the camera list")
         names = [o.get_attribute("value") for o in Select(self.element("camera-select")).options]
         check("TB-U130C" in names, "camera list %s lacks TB-U130C" % names)
+        # The open controls offer the module's value lists, its default chosen.
+        for element_id, values, chosen in (("color-space-select", ["BGR24", "Gray"], "Gray"),
+                                           ("bits-select", ["8", "10", "12"], "8")):
+            self.wait(lambda: len(Select(self.element(element_id)).options) > 0, "the choices of %s" % element_id)
+            select = Select(self.element(element_id))
+            offered = [o.get_attribute("value") for o in select.options]
+            check(offered == values, "%s offers %s, the module %s" % (element_id, offered, values))
+            check(select.first_selected_option.get_attribute("value") == chosen,
+                  "%s starts at %r, the module's default is %r" %
+                  (element_id, select.first_selected_option.get_attribute("value"), chosen))
         time.sleep(1)  # the first statistics polls
         entries = self.driver.get_log("browser")
         check(not [e for e in entries if e.get("level") == "SEVERE"], "browser log after load: %s" % entries)
@@ -325,7 +327,7 @@ class PageTest:
         number, _ = self.pattern_when_settled(channels, mirrored=False)
         # A later image: another frame, its bar moved on with it. A frozen image
         # fails here.
-        self.wait(lambda: shown_frame_number(self.read_canvas(), channels) > number, "a newer frame in the canvas")
+        self.wait(lambda: shown_frame_number(self.read_canvas()) > number, "a newer frame in the canvas")
         later, _ = self.pattern_when_settled(channels, mirrored=False)
         check(later > number, "frame %d shown after frame %d" % (later, number))
         # The exact value under the cursor, from the camera's newest frame.
@@ -344,7 +346,7 @@ class PageTest:
               "(%.0f, %.0f)" % (x, y, near_x, near_y))
         value = tuple(int(v) for v in found.groups()[2:] if v is not None)
         check(len(value) == channels, "pixel readout %r for %d channel(s)" % (readout, channels))
-        expected = expected_pixel(x, sensor_row(y, 1024, channels), channels)[:channels]
+        expected = expected_pixel(x, y, channels)[:channels]
         check(value == expected or is_bar(value * 3), "pixel (%d, %d) reads %s, the pattern has %s" %
               (x, y, value, expected))
         # The histogram of the frame is drawn.

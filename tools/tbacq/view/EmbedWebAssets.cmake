@@ -1,14 +1,11 @@
-# Writes OUT, a C++ source that holds the page's files (index.html, app.js,
-# style.css of the folder WEB) as byte arrays, served by the viewer at /,
-# /app.js and /style.css. Run with: cmake -DWEB=... -DOUT=... -P EmbedWebAssets.cmake
-set(assets
-    "index.html|/|text/html"
-    "app.js|/app.js|text/javascript"
-    "style.css|/style.css|text/css")
+# Writes OUT, a C++ source that holds the page's files of the folder WEB (the
+# list in WebAssetList.cmake) as byte arrays, each served by the viewer at its
+# path. Run with: cmake -DWEB=... -DOUT=... -P EmbedWebAssets.cmake
+include(${CMAKE_CURRENT_LIST_DIR}/WebAssetList.cmake)
 set(arrays "")
 set(table "")
 set(index 0)
-foreach(asset IN LISTS assets)
+foreach(asset IN LISTS TBACQ_WEB_ASSETS)
   string(REPLACE "|" ";" fields "${asset}")
   list(GET fields 0 file)
   list(GET fields 1 path)

@@ -49,11 +49,10 @@ std::vector<int> Frame::Pixel(uint32_t x, uint32_t y) const {
   return values;
 }
 
-LiveCamera::LiveCamera(Session &session, std::unique_ptr<halcon::Handle> handle)
-    : session_(session), handle_(std::move(handle)) {}
+LiveCamera::LiveCamera(std::unique_ptr<CameraHandle> handle) : handle_(std::move(handle)) {}
 
-std::unique_ptr<LiveCamera> LiveCamera::Open(Session &session, const OpenSpec &spec) {
-  std::unique_ptr<LiveCamera> camera(new LiveCamera(session, session.Open(spec)));
+std::unique_ptr<LiveCamera> LiveCamera::Open(Session &session, const OpenOptions &options) {
+  std::unique_ptr<LiveCamera> camera(new LiveCamera(session.Open(options)));
   const AcqInstance &instance = camera->handle_->Instance();
   camera->opened_.open = instance.open;
   for (int32_t i = 0; i < instance.num_generic && instance.generic; ++i) {
@@ -75,7 +74,6 @@ std::unique_ptr<LiveCamera> LiveCamera::Open(Session &session, const OpenSpec &s
   // Asynchronous grabs leave the camera streaming at its own frame rate; a
   // synchronous grab would trigger every frame itself.
   const Herror started = camera->handle_->GrabStart(kNoMaxDelay);
-  session.FlushTrace();
   if (started != tb::kOk) {
     camera->Close();
     throw ToolError("grab start", started);
@@ -98,7 +96,6 @@ Herror LiveCamera::Close() {
   std::lock_guard<std::mutex> lock(handle_mutex_);
   if (!closed_.exchange(true)) {
     close_status_ = handle_->Close();
-    session_.FlushTrace();
     {
       std::lock_guard<std::mutex> frames(frame_mutex_);
       newest_.reset();
@@ -123,17 +120,13 @@ std::unique_lock<std::mutex> LiveCamera::LockForCall() {
 Herror LiveCamera::GetParam(const std::string &name, std::vector<halcon::Value> *values) {
   const std::unique_lock<std::mutex> lock = LockForCall();
   if (closed_) return halcon::kHandleNotOpen;
-  const Herror status = handle_->GetParam(name, values);
-  session_.FlushTrace();
-  return status;
+  return handle_->GetParam(name, values);
 }
 
 Herror LiveCamera::SetParam(const std::string &name, const halcon::Value &value) {
   const std::unique_lock<std::mutex> lock = LockForCall();
   if (closed_) return halcon::kHandleNotOpen;
-  const Herror status = handle_->SetParam(name, value);
-  session_.FlushTrace();
-  return status;
+  return handle_->SetParam(name, value);
 }
 
 void LiveCamera::GrabLoop() {
@@ -152,7 +145,6 @@ void LiveCamera::GrabLoop() {
     {
       std::lock_guard<std::mutex> lock(handle_mutex_);
       status = handle_->GrabAsync(kNoMaxDelay, &images);
-      session_.FlushTrace();
     }
     const double grab_ms = std::chrono::duration<double, std::milli>(Clock::now() - before).count();
     if (status == tb::kErrGrabTimeout) {

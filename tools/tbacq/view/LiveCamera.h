@@ -16,8 +16,9 @@
 #include <vector>
 
 #include "HalconStandin.h"
+#include "tbacq/CameraHandle.h"
 #include "tbacq/Catalogue.h"
-#include "tbacq/OpenSpec.h"
+#include "tbacq/OpenOptions.h"
 #include "tbacq/PngWriter.h"
 
 namespace tbacq {
@@ -70,7 +71,7 @@ struct OpenedCamera {
 class LiveCamera {
  public:
   // Opens the camera, reads its catalogue and starts grabbing; throws ToolError.
-  static std::unique_ptr<LiveCamera> Open(Session &session, const OpenSpec &spec);
+  static std::unique_ptr<LiveCamera> Open(Session &session, const OpenOptions &options);
   ~LiveCamera();
   LiveCamera(const LiveCamera &) = delete;
   LiveCamera &operator=(const LiveCamera &) = delete;
@@ -96,15 +97,14 @@ class LiveCamera {
   bool closed() const { return closed_; }
 
  private:
-  LiveCamera(Session &session, std::unique_ptr<halcon::Handle> handle);
+  explicit LiveCamera(std::unique_ptr<CameraHandle> handle);
   void GrabLoop();
   void Publish(std::shared_ptr<Frame> frame, double grab_ms);
   // Holds the handle for a parameter call; the grab thread lets it in after
   // the grab in progress.
   std::unique_lock<std::mutex> LockForCall();
 
-  Session &session_;
-  std::unique_ptr<halcon::Handle> handle_;
+  std::unique_ptr<CameraHandle> handle_;
   OpenedCamera opened_;
   std::vector<CatalogueEntry> catalogue_;
 

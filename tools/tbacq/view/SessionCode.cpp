@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "tbacq/OpenOptions.h"
+#include "tbacq/Quoted.h"
 #include "tbacq/Values.h"
 
 namespace tbacq {
@@ -15,18 +17,8 @@ std::string HDevelopValue(const halcon::Value &value) {
   return value.type == STRING_PAR ? HDevelopString(value.s) : FormatValue(value);
 }
 
-// A script token that reads back as exactly this text: quoted, with \" and \\.
-std::string ScriptString(const std::string &text) {
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + "\"";
-}
-
 std::string ScriptValue(const halcon::Value &value) {
-  return value.type == STRING_PAR ? ScriptString(value.s) : FormatValue(value);
+  return value.type == STRING_PAR ? Quoted(value.s) : FormatValue(value);
 }
 
 }  // namespace
@@ -70,18 +62,13 @@ std::string HDevelopCode(const SessionRecord &record) {
 }
 
 std::string TbacqScript(const SessionRecord &record) {
-  const AcqOpenParams &open = record.camera.open;
-  std::string script = "# the session of tbacq view; run it with: tbacq script FILE\n";
-  script += "open device=" + ScriptString(FieldText(open.device, sizeof open.device)) +
-            " color_space=" + ScriptString(FieldText(open.color_space, sizeof open.color_space)) +
-            " bits_per_channel=" + std::to_string(open.bits_per_channel) + " port=" + std::to_string(open.port) +
-            " line_in=" + std::to_string(open.line_in) +
-            " external_trigger=" + (open.external_trigger ? "true" : "false") +
-            " start_row=" + std::to_string(open.start_row) + " start_column=" + std::to_string(open.start_col) +
-            " image_width=" + std::to_string(open.image_width) + " image_height=" + std::to_string(open.image_height) +
-            " camera_type=" + ScriptString(FieldText(open.camera_type, sizeof open.camera_type));
-  for (const halcon::Value &value : record.camera.generic)
-    if (value.type == STRING_PAR) script += " generic=" + ScriptString(value.s);
+  std::string script = "# the session of tbacq view; run it with: tbacq script FILE\nopen";
+  for (const OpenKey &key : OpenKeys()) {
+    for (const halcon::Value &value : key.opened(record.camera.open, record.camera.generic)) {
+      if (key.kind == OpenValueKind::kTextList && value.type != STRING_PAR) continue;  // the "none given" marker
+      script += std::string(" ") + key.key + "=" + (key.kind == OpenValueKind::kBoolean ? value.s : ScriptValue(value));
+    }
+  }
   script += "\n";
   for (const auto &[name, value] : record.changes) script += "set " + name + " " + ScriptValue(value) + "\n";
   script += "close\n";

@@ -22,6 +22,7 @@ using json = nlohmann::json;
 constexpr const char *kTokenHeader = "X-Tbacq-Token";
 constexpr const char *kTokenPlaceholder = "__TBACQ_TOKEN__";
 constexpr int32_t kQueryCameraList = 12;
+constexpr int32_t kQueryDefaults = 3;
 // A client waiting for a newer frame waits at most this long.
 constexpr std::chrono::milliseconds kFrameWait{2000};
 constexpr size_t kMaxNameLength = 256;
@@ -137,10 +138,6 @@ json ValuesJson(Session &session, const std::vector<halcon::Value> &values) {
   return list;
 }
 
-std::string Field(const char *text, size_t size) {
-  return std::string(text, strnlen(text, size));
-}
-
 // The request body as a JSON object ({} for an empty body).
 json BodyObject(const HttpRequest &request) {
   if (request.body().empty()) return json::object();
@@ -158,114 +155,100 @@ std::string JsonTypeName(const json &value) {
   return value.type_name();
 }
 
-// The open options of POST /api/open as OpenSpec takes them, each checked
-// for the JSON type its key takes.
-OpenSpec OpenSpecFromJson(const json &body) {
-  enum Kind { kText, kInteger, kBoolean, kNumber };
-  static const std::vector<std::pair<std::string, Kind>> kKinds = {{"device", kText},
-                                                                   {"color_space", kText},
-                                                                   {"colorspace", kText},
-                                                                   {"camera_type", kText},
-                                                                   {"bits", kInteger},
-                                                                   {"bits_per_channel", kInteger},
-                                                                   {"port", kInteger},
-                                                                   {"line", kInteger},
-                                                                   {"line_in", kInteger},
-                                                                   {"start_row", kInteger},
-                                                                   {"start_column", kInteger},
-                                                                   {"start_col", kInteger},
-                                                                   {"width", kInteger},
-                                                                   {"image_width", kInteger},
-                                                                   {"height", kInteger},
-                                                                   {"image_height", kInteger},
-                                                                   {"field", kInteger},
-                                                                   {"horizontal_resolution", kInteger},
-                                                                   {"vertical_resolution", kInteger},
-                                                                   {"external_trigger", kBoolean},
-                                                                   {"trigger", kBoolean},
-                                                                   {"gain", kNumber}};
-  OpenSpec spec;
+const char *OpenKindName(OpenValueKind kind) {
+  switch (kind) {
+    case OpenValueKind::kText:
+      return "text";
+    case OpenValueKind::kInteger:
+      return "integer";
+    case OpenValueKind::kBoolean:
+      return "boolean";
+    case OpenValueKind::kReal:
+      return "real";
+    case OpenValueKind::kTextList:
+      return "texts";
+  }
+  return "text";
+}
+
+// The open options of POST /api/open as OpenOptions takes them, each checked
+// for the JSON type of its key's kind.
+OpenOptions OpenOptionsFromJson(const json &body) {
+  OpenOptions options;
   for (const auto &item : body.items()) {
-    const std::string &key = item.key();
+    const std::string &name = item.key();
     const json &value = item.value();
-    if (key == "generic") {
-      const json list = value.is_array() ? value : json::array({value});
-      for (const json &item : list) {
-        if (!item.is_string())
-          throw ApiError{http::status::bad_request,
-                         "open generic: expected a string or a list of strings, got " + JsonTypeName(item),
-                         {}};
-        spec.AddGeneric(item.get<std::string>());
-      }
-      continue;
+    const OpenKey *key = FindOpenKey(name);
+    if (!key) {
+      std::string known;
+      for (const OpenKey &entry : OpenKeys())
+        known +=
+            std::string(known.empty() ? "" : ", ") + entry.key + (*entry.alias ? std::string(", ") + entry.alias : "");
+      throw ApiError{http::status::bad_request, "unknown open option '" + name + "' (known: " + known + ")", {}};
     }
-    const auto kind = std::find_if(kKinds.begin(), kKinds.end(), [&](const auto &entry) { return entry.first == key; });
-    if (kind == kKinds.end()) {
-      std::string known = "generic";
-      for (const auto &entry : kKinds) known += ", " + entry.first;
-      throw ApiError{http::status::bad_request, "unknown open option '" + key + "' (known: " + known + ")", {}};
-    }
-    std::string text;
-    switch (kind->second) {
-      case kText:
-        if (!value.is_string())
-          throw ApiError{
-              http::status::bad_request, "open " + key + ": expected a string, got " + JsonTypeName(value), {}};
-        text = value.get<std::string>();
+    auto refuse = [&](const char *expected, const json &seen) {
+      return ApiError{
+          http::status::bad_request, "open " + name + ": expected " + expected + ", got " + JsonTypeName(seen), {}};
+    };
+    std::vector<std::string> texts;
+    switch (key->kind) {
+      case OpenValueKind::kText:
+        if (!value.is_string()) throw refuse("a string", value);
+        texts.push_back(value.get<std::string>());
         break;
-      case kInteger:
-        if (!value.is_number_integer())
-          throw ApiError{
-              http::status::bad_request, "open " + key + ": expected a whole number, got " + JsonTypeName(value), {}};
-        text = std::to_string(value.get<int64_t>());
+      case OpenValueKind::kInteger:
+        if (!value.is_number_integer()) throw refuse("a whole number", value);
+        texts.push_back(std::to_string(value.get<int64_t>()));
         break;
-      case kBoolean:
-        if (!value.is_boolean())
-          throw ApiError{
-              http::status::bad_request, "open " + key + ": expected true or false, got " + JsonTypeName(value), {}};
-        text = value.get<bool>() ? "true" : "false";
+      case OpenValueKind::kBoolean:
+        if (!value.is_boolean()) throw refuse("true or false", value);
+        texts.push_back(value.get<bool>() ? "true" : "false");
         break;
-      case kNumber:
-        if (!value.is_number())
-          throw ApiError{
-              http::status::bad_request, "open " + key + ": expected a number, got " + JsonTypeName(value), {}};
-        text = Dump(value);
+      case OpenValueKind::kReal:
+        if (!value.is_number()) throw refuse("a number", value);
+        texts.push_back(Dump(value));
+        break;
+      case OpenValueKind::kTextList:
+        for (const json &text : value.is_array() ? value : json::array({value})) {
+          if (!text.is_string()) throw refuse("a string or a list of strings", text);
+          texts.push_back(text.get<std::string>());
+        }
         break;
     }
     try {
-      spec.Set(key, text);
+      for (const std::string &text : texts) options.Set(key->key, text);
     } catch (const ToolError &error) {
       throw FromToolError(error);
     }
   }
-  return spec;
+  return options;
+}
+
+// One open parameter of the host record as the state answers it.
+json OpenedJson(const OpenKey &key, const std::vector<halcon::Value> &values) {
+  auto plain = [](const halcon::Value &value) -> json {
+    if (value.type == LONG_PAR) return value.l;
+    if (value.type == DOUBLE_PAR) return value.d;
+    return value.s;
+  };
+  if (key.kind == OpenValueKind::kTextList) {
+    json list = json::array();
+    for (const halcon::Value &value : values) list.push_back(plain(value));
+    return list;
+  }
+  if (values.empty()) return nullptr;
+  if (key.kind == OpenValueKind::kBoolean) return values[0].s == "true";
+  return plain(values[0]);
 }
 
 json StateJson(const OpenedCamera &camera) {
-  const AcqOpenParams &open = camera.open;
-  json generic = json::array();
-  for (const halcon::Value &value : camera.generic) {
-    if (value.type == STRING_PAR)
-      generic.push_back(value.s);
-    else if (value.type == LONG_PAR)
-      generic.push_back(value.l);
-  }
-  return {{"open", true},
-          {"device", Field(open.device, sizeof open.device)},
-          {"color_space", Field(open.color_space, sizeof open.color_space)},
-          {"bits", open.bits_per_channel},
-          {"port", open.port},
-          {"line", open.line_in},
-          {"external_trigger", open.external_trigger},
-          {"start_row", open.start_row},
-          {"start_column", open.start_col},
-          {"image_width", open.image_width},
-          {"image_height", open.image_height},
-          {"camera_type", Field(open.camera_type, sizeof open.camera_type)},
-          {"generic", generic},
-          {"width", camera.width},
-          {"height", camera.height},
-          {"channels", camera.channels}};
+  json state = {{"open", true}};
+  for (const OpenKey &key : OpenKeys())
+    if (key.state_name) state[key.state_name] = OpenedJson(key, key.opened(camera.open, camera.generic));
+  state["width"] = camera.width;
+  state["height"] = camera.height;
+  state["channels"] = camera.channels;
+  return state;
 }
 
 const CatalogueEntry *FindEntry(const LiveCamera &camera, const std::string &name) {
@@ -349,6 +332,7 @@ HttpResponse ViewApi::Route(const HttpRequest &request, const std::string &path,
   };
   if (FindWebAsset(path)) return only(http::verb::get), Page(request, path);
   if (path == "/api/cameras") return only(http::verb::get), Cameras(request);
+  if (path == "/api/open_options") return only(http::verb::get), OpenOptionList(request);
   if (path == "/api/open") return only(http::verb::post), PostOpen(request);
   if (path == "/api/close") return only(http::verb::post), PostClose(request);
   if (path == "/api/state") return only(http::verb::get), State(request);
@@ -401,10 +385,41 @@ HttpResponse ViewApi::Cameras(const HttpRequest &) {
   return JsonResponse({{"cameras", names}});
 }
 
-void ViewApi::Open(const OpenSpec &spec) {
+HttpResponse ViewApi::OpenOptionList(const HttpRequest &) {
+  // The module's own answers: the information query named like a key lists
+  // its values, the defaults query holds its default.
+  const InfoAnswer defaults = AskInfo(session_, kQueryDefaults);
+  json options = json::array();
+  for (const OpenKey &key : OpenKeys()) {
+    auto typed = [&](const halcon::Value &value) -> json {
+      if (key.kind == OpenValueKind::kBoolean && value.type == STRING_PAR) return value.s == "true";
+      if (value.type == STRING_PAR) return session_.Text(value.s);
+      return ValueJson(session_, value);
+    };
+    json values = nullptr;
+    const auto query = std::find_if(InfoQueries().begin(), InfoQueries().end(),
+                                    [&](const InfoQuery &info) { return std::string(info.name) == key.key; });
+    if (query != InfoQueries().end()) {
+      const InfoAnswer answer = AskInfo(session_, query->code);
+      if (!answer.values.empty()) {
+        values = json::array();
+        for (const halcon::Value &value : answer.values) values.push_back(typed(value));
+      }
+    }
+    const bool has_default = key.default_at >= 0 && static_cast<size_t>(key.default_at) < defaults.values.size();
+    options.push_back({{"key", key.key},
+                       {"aliases", *key.alias ? json::array({key.alias}) : json::array()},
+                       {"kind", OpenKindName(key.kind)},
+                       {"values", values},
+                       {"default", has_default ? typed(defaults.values[key.default_at]) : json(nullptr)}});
+  }
+  return JsonResponse({{"options", options}});
+}
+
+void ViewApi::Open(const OpenOptions &options) {
   std::lock_guard<std::mutex> open_lock(open_mutex_);
   if (Camera()) throw ApiError{http::status::conflict, "a camera is open already; close it first", {}};
-  std::shared_ptr<LiveCamera> camera = LiveCamera::Open(session_, spec);
+  std::shared_ptr<LiveCamera> camera = LiveCamera::Open(session_, options);
   std::lock_guard<std::mutex> lock(camera_mutex_);
   record_ = SessionRecord{camera->opened(), {}};
   camera_ = std::move(camera);
@@ -425,9 +440,9 @@ Herror ViewApi::Close() {
 }
 
 HttpResponse ViewApi::PostOpen(const HttpRequest &request) {
-  const OpenSpec spec = OpenSpecFromJson(BodyObject(request));
+  const OpenOptions options = OpenOptionsFromJson(BodyObject(request));
   try {
-    Open(spec);
+    Open(options);
   } catch (const ToolError &error) {
     throw FromToolError(error);
   }

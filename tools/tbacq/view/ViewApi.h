@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "tbacq/OpenSpec.h"
+#include "tbacq/OpenOptions.h"
 #include "tbacq/view/HttpServer.h"
 #include "tbacq/view/LiveCamera.h"
 #include "tbacq/view/RequestGuard.h"
@@ -31,7 +31,7 @@ class ViewApi {
   HttpResponse Refuse(boost::beast::http::status status, const std::string &reason) const;
 
   // Opens a camera as POST /api/open does; throws ToolError.
-  void Open(const OpenSpec &spec);
+  void Open(const OpenOptions &options);
   // Closes the open camera, if any; returns the module's status of the close.
   Herror Close();
 
@@ -42,6 +42,7 @@ class ViewApi {
 
   HttpResponse Page(const HttpRequest &request, const std::string &path) const;
   HttpResponse Cameras(const HttpRequest &request);
+  HttpResponse OpenOptionList(const HttpRequest &request);
   HttpResponse PostOpen(const HttpRequest &request);
   HttpResponse PostClose(const HttpRequest &request);
   HttpResponse State(const HttpRequest &request) const;

@@ -6,16 +6,16 @@
 #include <optional>
 #include <string>
 
-#include "tbacq/OpenSpec.h"
+#include "tbacq/OpenOptions.h"
 #include "tbacq/Session.h"
 
 namespace tbacq {
 
 struct ViewOptions {
   std::string listen = "127.0.0.1:8080";
-  std::string token;             // "": a random one
-  std::optional<OpenSpec> open;  // a camera to open at the start
-  int threads = 16;              // serving threads (a waiting client holds one)
+  std::string token;                // "": a random one
+  std::optional<OpenOptions> open;  // a camera to open at the start
+  int threads = 16;                 // serving threads (a waiting client holds one)
 };
 
 // Returns the exit code; throws ToolError for what fails before serving.

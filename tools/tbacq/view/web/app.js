@@ -17,6 +17,7 @@ const view = {
   session: 0,         // counts opens, so that a request of an earlier session changes nothing
   fit: true,
   catalogue: [],
+  openOptions: {},    // key -> the entry of /api/open_options
 };
 
 // --- API ------------------------------------------------------------------
@@ -86,15 +87,51 @@ async function loadCameras() {
   }
 }
 
+// The open controls offer what the module's information queries list for
+// their key, with the module's default chosen.
+async function loadOpenOptions() {
+  try {
+    const answer = await apiJson('GET', '/api/open_options');
+    for (const option of answer.options) view.openOptions[option.key] = option;
+  } catch (error) {
+    reportError('open options', error);
+    return;
+  }
+  for (const select of openSelects()) {
+    const option = view.openOptions[select.dataset.openKey];
+    select.replaceChildren();
+    for (const value of (option && option.values) || []) select.append(new Option(String(value), String(value)));
+    if (option && option.default !== null) selectValue(select, String(option.default));
+  }
+}
+
+function openSelects() {
+  return [...document.querySelectorAll('select[data-open-key]')];
+}
+
+// Chooses the entry whose value is `text`, ignoring case as the module does.
+function selectValue(select, text) {
+  const found = [...select.options].find((o) => o.value.toLowerCase() === text.toLowerCase());
+  if (found) select.value = found.value;
+}
+
+// A control's text as the JSON value its key takes.
+function openValue(key, text) {
+  const kind = view.openOptions[key] ? view.openOptions[key].kind : 'text';
+  if (kind === 'integer' || kind === 'real') return Number(text);
+  if (kind === 'boolean') return text === 'true';
+  return text;
+}
+
 async function openCamera() {
   $('open-button').disabled = true;
   showMessage('opening…');
   try {
-    const state = await apiJson('POST', '/api/open', {
-      device: $('camera-select').value || 'default',
-      color_space: $('color-space-select').value,
-      bits: Number($('bits-select').value),
-    });
+    const request = {device: $('camera-select').value || 'default'};
+    for (const select of openSelects()) {
+      if (select.value !== '') request[select.dataset.openKey] = openValue(select.dataset.openKey, select.value);
+    }
+    const state = await apiJson('POST', '/api/open', request);
     showMessage('');
     await onOpened(state);
   } catch (error) {
@@ -119,7 +156,8 @@ function setOpenControls(open) {
   $('close-button').disabled = !open;
   $('snapshot-button').disabled = !open;
   $('params-refresh').disabled = !open;
-  for (const id of ['camera-select', 'color-space-select', 'bits-select', 'cameras-refresh']) $(id).disabled = open;
+  for (const id of ['camera-select', 'cameras-refresh']) $(id).disabled = open;
+  for (const select of openSelects()) select.disabled = open;
 }
 
 async function onOpened(state) {
@@ -134,8 +172,13 @@ async function onOpened(state) {
     if (![...select.options].some((o) => o.value === state.device)) select.append(new Option(state.device, state.device));
     select.value = state.device;
   }
-  if (state.color_space) $('color-space-select').value = state.color_space;
-  if (state.bits) $('bits-select').value = String(state.bits);
+  for (const select of openSelects()) {
+    // The state names an open parameter by its key or by its short form.
+    const option = view.openOptions[select.dataset.openKey];
+    const names = [select.dataset.openKey].concat(option ? option.aliases : []);
+    const name = names.find((n) => state[n] !== undefined && state[n] !== null);
+    if (name) selectValue(select, String(state[name]));
+  }
   $('camera-state').textContent =
       (state.device || 'camera') + ' · ' + state.width + ' × ' + state.height + ' · ' + state.color_space + ' · ' +
       state.bits + ' bit';
@@ -612,6 +655,7 @@ async function start() {
   window.addEventListener('resize', layoutCanvas);
 
   await loadCameras();
+  await loadOpenOptions();
   try {
     const state = await apiJson('GET', '/api/state');
     if (state.open) await onOpened(state);

@@ -1,9 +1,9 @@
-#include "CameraSpec.h"
+#include "CameraDescription.h"
 
 namespace tbsim {
 
-std::vector<CameraSpec> BuiltInCameras() {
-  CameraSpec usb;
+std::vector<CameraDescription> BuiltInCameras() {
+  CameraDescription usb;
   usb.friendly_name = "TB-U130C";
   usb.product_name = "TB-U130C-USB3";
   usb.sensor_type = "SIM-CMOS-1.3M";
@@ -16,7 +16,7 @@ std::vector<CameraSpec> BuiltInCameras() {
   usb.trigger_modes = 3;
   usb.fps = 60.0;
 
-  CameraSpec gige;
+  CameraDescription gige;
   gige.friendly_name = "TB-G500M";
   gige.product_name = "TB-G500M-GE";
   gige.sensor_type = "SIM-CMOS-5.0M";

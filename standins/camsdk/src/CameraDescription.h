@@ -21,7 +21,7 @@ struct CameraFaults {
   bool zero_delay = false;        // frames are made on demand, as fast as they are taken
 };
 
-struct CameraSpec {
+struct CameraDescription {
   std::string friendly_name;
   std::string product_name;
   std::string product_series = "Talbrix";
@@ -42,13 +42,15 @@ struct CameraSpec {
   double exposure_step = 1.0;
   double exposure_default = 10000.0;
   std::string images;             // folder of PNG files to replay as frames ("" none)
+  int32_t image_bits = 16;        // bits of the values in 16-bit PNG files
+  bool recorded = false;          // the files are delivered frames: replayed pixel for pixel
   int64_t hardware_pulse_ms = 0;  // >0: a hardware trigger pulse every so many ms
   bool stamp = false;             // processed frames carry the identity stamp (TbSimFrameStamp.h)
   CameraFaults faults;
 };
 
 // The two cameras used when no configuration file is named.
-std::vector<CameraSpec> BuiltInCameras();
+std::vector<CameraDescription> BuiltInCameras();
 
 // Upper bound of the camera set.
 constexpr int kMaxCameras = 256;
