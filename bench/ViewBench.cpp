@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "PairedRatio.h"
-#include "tbacq/OpenSpec.h"
+#include "tbacq/OpenOptions.h"
 #include "tbacq/PngWriter.h"
 #include "tbacq/Session.h"
 #include "tbacq/view/HttpServer.h"
@@ -123,7 +123,7 @@ uint64_t GrabbedFrames(Server &server) {
 
 void Live(benchmark::State &state, const char *device, const char *color_space) {
   Server &server = TheServer();
-  tbacq::OpenSpec spec;
+  tbacq::OpenOptions spec;
   spec.Set("device", device);
   spec.Set("color_space", color_space);
   server.api->Open(spec);
@@ -152,7 +152,7 @@ void Live(benchmark::State &state, const char *device, const char *color_space) 
 // One frame as the grab thread keeps it.
 tbacq::PngImage GrabbedFrame(const char *device, const char *color_space) {
   Server &server = TheServer();
-  tbacq::OpenSpec spec;
+  tbacq::OpenOptions spec;
   spec.Set("device", device);
   spec.Set("color_space", color_space);
   std::unique_ptr<tbacq::LiveCamera> camera = tbacq::LiveCamera::Open(*server.session, spec);
@@ -247,13 +247,13 @@ int PrintRatios(const std::vector<std::string> &paths) {
     for (const auto &b : doc["benchmarks"]) {
       if (b.value("run_type", "iteration") == "aggregate") continue;
       std::string name = b.value("run_name", b.value("name", ""));
-      for (const std::string option : {"/min_time:", "/real_time"}) {
+      for (const std::string option : {"/min_time:", "/real_time", "/iterations:"}) {
         const size_t at = name.find(option);
         if (at == std::string::npos) continue;
         const size_t end = name.find('/', at + 1);
         name.erase(at, end == std::string::npos ? std::string::npos : end - at);
       }
-      for (const char *key : {"shown_over_grabbed", "encode_over_frame_period", "compression"})
+      for (const char *key : {"shown_over_grabbed", "encode_over_frame_period", "compression", "per_frame_over_period"})
         if (b.contains(key) && b[key].is_number()) runs[name][key].push_back(b[key].get<double>());
     }
   }
@@ -282,6 +282,13 @@ int PrintRatios(const std::vector<std::string> &paths) {
       std::printf("ratio view_png_%s_%s%s/frame_period %s\n", kind, setting, chosen, Summary(encode, "%.3f").c_str());
       std::printf("ratio view_raw/png_%s_%s%s %s\n", kind, setting, chosen,
                   Summary(values(name, "compression"), "%.2f").c_str());
+    }
+  // The live path (bench/LiveImageBench.cpp): reduce and encode, per frame.
+  for (const char *camera : {"colour_1280x1024_60fps", "mono_2448x2048_25fps", "colour_5472x3648_10fps"})
+    for (const char *encoding : {"raw", "png_stored", "png_rle1", "full_png"}) {
+      const Values cost = values(std::string("LiveImage/") + camera + "/" + encoding, "per_frame_over_period");
+      std::printf("ratio view_live_%s_%s%s/frame_period %s\n", camera, encoding,
+                  std::strcmp(encoding, "raw") == 0 ? "_used" : "", Summary(cost, "%.3f").c_str());
     }
   return 0;
 }
