@@ -11,7 +11,7 @@ for group in "${@:-base}"; do
     base)
       for p in build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev libpng-dev \
                nlohmann-json3-dev libcli11-dev libboost-dev zlib1g-dev valgrind clang clang-format \
-               cmark-gfm libxml2-utils unzip; do want "$p"; done ;;
+               cmark-gfm libxml2-utils unzip mono-mcs; do want "$p"; done ;;
     bench)
       for p in libbenchmark-dev libyuv-dev libopencv-dev; do want "$p"; done ;;
     windows)

@@ -27,6 +27,26 @@ constexpr int32_t STRING_PAR = 4;
 constexpr int32_t BYTE_IMAGE = 1;
 constexpr int32_t UINT2_IMAGE = 1024;
 
+// Query codes of the information entry (HALCON's info_framegrabber queries,
+// named as there in the comments).
+constexpr int32_t kQueryPort = 0;                  // 'port'
+constexpr int32_t kQueryCameraType = 1;            // 'camera_type'
+constexpr int32_t kQueryGeneral = 2;               // 'general'
+constexpr int32_t kQueryDefaults = 3;              // 'defaults'
+constexpr int32_t kQueryParameters = 4;            // 'parameters'
+constexpr int32_t kQueryInfoBoards = 5;            // 'info_boards'
+constexpr int32_t kQueryRevision = 6;              // 'revision'
+constexpr int32_t kQueryField = 8;                 // 'field'
+constexpr int32_t kQueryBitsPerChannel = 9;        // 'bits_per_channel'
+constexpr int32_t kQueryColorSpace = 10;           // 'color_space'
+constexpr int32_t kQueryExternalTrigger = 11;      // 'external_trigger'
+constexpr int32_t kQueryCameraList = 12;           // 'device'
+constexpr int32_t kQueryParametersReadOnly = 13;   // 'parameters_readonly'
+constexpr int32_t kQueryParametersWriteOnly = 14;  // 'parameters_writeonly'
+constexpr int32_t kQueryStartRow = 19;             // 'start_row'
+constexpr int32_t kQueryStartColumn = 20;          // 'start_column'
+constexpr int32_t kQueryGeneric = 23;              // 'generic'
+
 struct Hcpar {
   union {
     int64_t l;

@@ -24,6 +24,13 @@ constexpr int32_t kTbTriggerHardware = 2;
 constexpr int32_t kTbMirrorHorizontal = 0;
 constexpr int32_t kTbMirrorVertical = 1;
 
+// I/O line modes of CameraSetInPutIOMode / CameraSetOutPutIOMode.
+constexpr int32_t kTbIoModeTriggerInput = 0;
+constexpr int32_t kTbIoModeStrobeOutput = 1;
+constexpr int32_t kTbIoModeGpInput = 2;
+constexpr int32_t kTbIoModeGpOutput = 3;
+constexpr int32_t kTbIoModePwmOutput = 4;
+
 constexpr int32_t kTbMaxDevices = 256;
 constexpr int32_t kTbMaxMediaTypes = 16;
 

@@ -37,7 +37,9 @@ fi
 #    (--registry, --language, talbrix-sim.reg beside the tool), which only the
 #    POSIX module reads; on Windows the tool uses the machine's registry and its
 #    standard output ends lines with CR LF. The tool's unit tests do run.
-excluded='^TbacqCli\.'
+#  - TbacqRecord.*: the same, and a recording replays only where the simulator
+#    reads PNG files (libpng), which the cross build has not.
+excluded='^Tbacq(Cli|Record)\.'
 # Every test runs its own Wine server and services: at most 8 side by side.
 jobs="$TB_JOBS"
 ((jobs <= 8)) || jobs=8

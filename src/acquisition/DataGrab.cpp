@@ -1,4 +1,4 @@
-// The data grab entries, offered in name only: they refuse with 5327 and
+// The data grab entries, offered in name only: they refuse with kErrNotOffered and
 // still keep the asynchronous-grab flag as the image grabs do.
 #include "halcon/HostErrors.h"
 #include "host/Entries.h"

@@ -30,10 +30,6 @@ constexpr uint32_t kTriggerSettleMs = 50;
 // Alignment of the processed frame within the frame buffer.
 constexpr uintptr_t kProcessedAlignment = 16;
 
-// The host record asks for 4 channels only as another name for colour.
-constexpr int32_t kFourChannels = 4;
-constexpr int32_t kColourChannels = 3;
-
 constexpr int32_t kMaxByteImageBits = tb::params::kMaxByteBitsPerChannel;
 constexpr int32_t kMaxUint2ImageBits = 16;
 constexpr uint8_t kUint2BitCount = 16;
@@ -58,11 +54,9 @@ size_t ProcessedCapacity(const InstanceData &inst, const uint8_t *buffer, const 
   return static_cast<size_t>(tb::device::FrameBufferBytes(width, height)) - static_cast<size_t>(pRGBuffer - buffer);
 }
 
-// Bytes per pixel of the processed frame this handle reads back: 24-bit BGR
-// for colour, 16-bit gray above 8 bits per channel, else 8-bit gray.
+// Bytes per pixel of the processed frame this handle reads back.
 size_t ProcessedBytesPerPixel(const AcqInstance &fginst) {
-  if (fginst.num_channels != 1) return 3;
-  return fginst.open.bits_per_channel > kMaxByteImageBits ? 2 : 1;
+  return tb::params::ProcessedBytesPerPixel(fginst.num_channels, fginst.open.bits_per_channel);
 }
 
 // A frame head the grab may act on: a size that is not negative and whose
@@ -149,11 +143,9 @@ Herror MakeImages(Hproc_handle proc_id, AcqInstance *fginst, AcqImage *image, in
     });
   };
 
-  int32_t count = fginst->num_channels;
-  if (count == kFourChannels) {
-    count = kColourChannels;
-    fginst->num_channels = kColourChannels;
-  }
+  // A count that names colour another way is stored back as the count delivered.
+  const int32_t count = tb::params::DeliveredChannels(fginst->num_channels);
+  if (count != fginst->num_channels) fginst->num_channels = count;
   *num_image = count;
 
   const int32_t bits = fginst->open.bits_per_channel;
@@ -187,7 +179,7 @@ Herror FillImages(AcqInstance *fginst, const uint8_t *pRGBuffer, AcqImage *image
       tb::kernels::CopyBytes(pRGBuffer, image[0].pixel.b, 2 * pixels, tb::kernels::ChooseStoreKind(4 * pixels));
       image[0].pixel.u.num_bits = kUint2BitCount;
     }
-  } else if (count == kColourChannels) {
+  } else if (count == tb::params::kBgr24Rule.channels) {
     return CheckedCall(traced::kExtractChannels, [&] {
       return ExtractChannelsFromRGB24(fginst, pRGBuffer, image[0].pixel.b, image[1].pixel.b, image[2].pixel.b);
     });
@@ -202,7 +194,7 @@ Herror FillImages(AcqInstance *fginst, const uint8_t *pRGBuffer, AcqImage *image
 // record's image width and height then hold.
 Herror FGGrab(Hproc_handle proc_id, AcqInstance *fginst, AcqImage *image, int32_t *num_image) noexcept {
   InstanceData *inst = fginst ? fginst->currInst : nullptr;
-  if (!inst || inst->hCamera < 1) return tb::kErrNoCameraHandle;
+  if (!inst || !HasCamera(*inst)) return tb::kErrNoCameraHandle;
 
   TbFrameHead head{};
   uint8_t *frame = nullptr;

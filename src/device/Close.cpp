@@ -13,14 +13,14 @@ namespace traced = tb::host::traced;
 
 Herror CloseSlot(Hproc_handle proc_id, InstanceData *slot) {
   slot->bGrabStarted = 0;
-  if (slot->hCamera != 0) {
+  if (HasCamera(*slot)) {
     tb::sdk::g_Sdk.CameraUnInit(slot->hCamera);
     slot->hCamera = 0;
   }
 
   // A slot whose open failed has nothing more to free.
   BoardData *board = slot->board;
-  if (board == nullptr) return H_MSG_TRUE;
+  if (board == nullptr) return tb::kOk;
 
   const int32_t buffer_count = FrameBuffersInUse(*slot);
   for (int32_t i = 0; i < buffer_count; ++i) {
@@ -36,7 +36,7 @@ Herror CloseSlot(Hproc_handle proc_id, InstanceData *slot) {
 
   --giOpenCount;
   slot->board = nullptr;
-  return H_MSG_TRUE;
+  return tb::kOk;
 }
 
 }  // namespace

@@ -4,14 +4,10 @@
 // same friendly name on different adapters can be told apart.
 #include "device/DeviceList.h"
 
-#include <cstring>
+#include "host/HostText.h"
+#include "sdk/SdkEntryTable.h"
 
 namespace {
-
-// The SDK terminates its texts, but a record is read only within its fields.
-std::string BoundedText(const char *field, size_t size) {
-  return std::string(field, strnlen(field, size));
-}
 
 bool IsDecimalDigit(char c) {
   return c >= '0' && c <= '9';
@@ -19,9 +15,18 @@ bool IsDecimalDigit(char c) {
 
 }  // namespace
 
+bool EnumerateCameras() {
+  giCameraCounts = kTbMaxDevices;
+  const TbStatus status = tb::sdk::g_Sdk.CameraEnumerateDevice(g_DeviceList, &giCameraCounts);
+  if (giCameraCounts > kTbMaxDevices) giCameraCounts = kTbMaxDevices;  // never more than the list holds
+  return status == kTbOk && giCameraCounts > 0;
+}
+
+// The SDK terminates its texts, but a record is read only within its fields,
+// as the host's are.
 std::string GetDeviceFriendlyName(const TbDeviceInfo &device) {
-  std::string name = BoundedText(device.acFriendlyName, sizeof device.acFriendlyName);
-  const std::string connection = BoundedText(device.acPortType, sizeof device.acPortType);
+  std::string name(tb::host::FieldText(device.acFriendlyName));
+  const std::string connection(tb::host::FieldText(device.acPortType));
 
   const size_t at = connection.rfind('@');
   if (at == std::string::npos) return name;

@@ -11,16 +11,14 @@
 #include <exception>
 #include <limits>
 #include <string>
-#include <string_view>
 
 #include "device/DeviceList.h"
 #include "device/FrameBufferSize.h"
-#include "device/HostText.h"
 #include "halcon/HostErrors.h"
 #include "host/Entries.h"
 #include "host/HostCall.h"
+#include "host/HostText.h"
 #include "messages/MessageTable.h"
-#include "params/Choices.h"
 #include "params/ColorSpaces.h"
 #include "params/Defaults.h"
 #include "platform/MessageBox.h"
@@ -29,28 +27,22 @@
 
 namespace {
 
-using tb::device::CopyToField;
-using tb::device::FieldEqualsNoCase;
-using tb::device::FieldTextLength;
+using tb::host::CopyToField;
+using tb::host::FieldEqualsNoCase;
+using tb::host::FieldText;
 using tb::params::AcceptsBits;
 using tb::params::ColorSpaceRule;
 using tb::params::OutputFormat;
 using tb::sdk::g_Sdk;
 
+namespace D = tb::params::defaults;
+
 // The device text that selects the first camera found.
 constexpr const char *kFirstCameraDevice = "default";
-constexpr int64_t kDefaultGrabTimeoutMs = tb::params::defaults::kGrabTimeoutMs;
 constexpr int32_t kMaxPort = 3;
 constexpr int32_t kRequiredLineIn = 0;
 // External triggering needs a software or hardware mode beside continuous.
 constexpr int32_t kMinTriggerModesForExternal = 3;
-constexpr int32_t kDefaultPwmCycle = tb::params::defaults::kPwmCycle;
-constexpr int32_t kDefaultPwmDuty = tb::params::defaults::kPwmDuty;
-
-// The I/O mode names a newly opened handle reports (none is sent to the camera).
-constexpr const char *kIoModeTriggerInput = tb::params::kIoModeNameTriggerInput;
-constexpr const char *kIoModeStrobeOutput = tb::params::kIoModeNameStrobeOutput;
-constexpr const char *kIoModeGpOutput = tb::params::kIoModeNameGpOutput;
 
 constexpr const char *kGenericNotString = "Generic parameter accepts only string values!";
 
@@ -63,15 +55,12 @@ void ShowOpenMessage(int message) {
 // camera is taken and its display name replaces the host record's device text,
 // so that the board and the duplicate check both see display names.
 int SelectDevice(AcqOpenParams &params) {
-  if (FieldEqualsNoCase(params.device, sizeof params.device, kFirstCameraDevice)) {
-    const std::string name = GetDeviceFriendlyName(g_DeviceList[0]);
-    CopyToField(params.device, sizeof params.device, name.c_str(), name.size());
+  if (FieldEqualsNoCase(params.device, kFirstCameraDevice)) {
+    CopyToField(params.device, GetDeviceFriendlyName(g_DeviceList[0]));
     return 0;
   }
-  for (int i = 0; i < giCameraCounts; ++i) {
-    const std::string name = GetDeviceFriendlyName(g_DeviceList[i]);
-    if (FieldEqualsNoCase(params.device, sizeof params.device, name.c_str())) return i;
-  }
+  for (int i = 0; i < giCameraCounts; ++i)
+    if (FieldEqualsNoCase(params.device, GetDeviceFriendlyName(g_DeviceList[i]))) return i;
   return -1;
 }
 
@@ -104,7 +93,7 @@ bool GenericListIsStrings(const Hcpar *list, int32_t count) {
 bool DeviceOpenInOtherSlot(const InstanceData &slot, const AcqOpenParams &params) {
   for (const InstanceData &other : g_InstanceTable) {
     if (other.iSlotIndex == slot.iSlotIndex || other.board == nullptr) continue;
-    if (FieldEqualsNoCase(params.device, sizeof params.device, other.board->szDeviceName)) return true;
+    if (FieldEqualsNoCase(params.device, FieldText(other.board->szDeviceName))) return true;
   }
   return false;
 }
@@ -151,8 +140,7 @@ Herror CheckRequestAndSetFormat(AcqInstance *fginst, InstanceData *slot) {
     return tb::kErrValueNotSupported;
   }
 
-  const ColorSpaceRule *rule = tb::params::FindColorSpaceRule(
-      std::string_view(params.color_space, FieldTextLength(params.color_space, sizeof params.color_space)));
+  const ColorSpaceRule *rule = tb::params::FindColorSpaceRule(FieldText(params.color_space));
   if (rule == nullptr) return tb::kErrValueNotSupported;
   if (!AcceptsBits(*rule, params.bits_per_channel)) {
     ShowOpenMessage(kMsgBadBitsPerChannel);
@@ -177,10 +165,9 @@ Herror AllocateBoard(Hproc_handle proc_id, const AcqOpenParams &params, Instance
   const Herror status = tb::host::CheckedAlloc(proc_id, sizeof(BoardData), tb::host::traced::kAllocBoard, &board);
   if (tb::host::Failed(status)) return status;
   std::memset(board, 0, sizeof *board);
-  CopyToField(board->szDeviceName, sizeof board->szDeviceName, params.device,
-              FieldTextLength(params.device, sizeof params.device));
+  CopyToField(board->szDeviceName, FieldText(params.device));
   slot->board = board;
-  return H_MSG_TRUE;
+  return tb::kOk;
 }
 
 // Open, geometry: the sensor's size into the host record and the region
@@ -216,7 +203,7 @@ Herror AllocateFrameBuffers(Hproc_handle proc_id, InstanceData *slot, const TbCa
       return status;
     }
   }
-  return H_MSG_TRUE;
+  return tb::kOk;
 }
 
 // Open, start: the handle counts as open, the camera streams, and the slot's
@@ -225,13 +212,13 @@ void StartCamera(InstanceData *slot) {
   ++giOpenCount;
   ++slot->board->iRefCount;
   g_Sdk.CameraPlay(slot->hCamera);
-  CopyToField(slot->szIOMode[kIoModeInput0], kIoModeNameSize, kIoModeTriggerInput, std::strlen(kIoModeTriggerInput));
-  CopyToField(slot->szIOMode[kIoModeOutput0], kIoModeNameSize, kIoModeStrobeOutput, std::strlen(kIoModeStrobeOutput));
-  CopyToField(slot->szIOMode[kIoModeOutput1], kIoModeNameSize, kIoModeGpOutput, std::strlen(kIoModeGpOutput));
-  slot->iPWMOut0Cycle = kDefaultPwmCycle;
-  slot->iPWMOut1Cycle = kDefaultPwmCycle;
-  slot->iPWMOut0Duty = kDefaultPwmDuty;
-  slot->iPWMOut1Duty = kDefaultPwmDuty;
+  CopyToField(slot->szIOMode[kIn0Mod], D::kIn0ModName);
+  CopyToField(slot->szIOMode[kOut0Mod], D::kOut0ModName);
+  CopyToField(slot->szIOMode[kOut1Mod], D::kOut1ModName);
+  slot->iPWMOut0Cycle = D::kPwmCycle;
+  slot->iPWMOut1Cycle = D::kPwmCycle;
+  slot->iPWMOut0Duty = D::kPwmDuty;
+  slot->iPWMOut1Duty = D::kPwmDuty;
 }
 
 // The open's steps from the camera's initialisation on; `slot` holds the
@@ -259,7 +246,7 @@ Herror OpenInitialisedCamera(Hproc_handle proc_id, AcqInstance *fginst, Instance
   if (tb::host::Failed(buffers)) return ReleaseOpenResources(proc_id, slot, buffers);
 
   StartCamera(slot);
-  return H_MSG_TRUE;
+  return tb::kOk;
 }
 
 Herror OpenCamera(Hproc_handle proc_id, AcqInstance *fginst) {
@@ -267,14 +254,11 @@ Herror OpenCamera(Hproc_handle proc_id, AcqInstance *fginst) {
 
   fginst->async_grab = false;
   slot->bGrabStarted = 0;
-  slot->iFrameBufferCount = 1;
-  slot->llGrabTimeout = kDefaultGrabTimeoutMs;
+  slot->iFrameBufferCount = D::kFrameBufferCount;
+  slot->llGrabTimeout = D::kGrabTimeoutMs;
   std::memset(&slot->tResolution, 0, sizeof slot->tResolution);
 
-  giCameraCounts = kTbMaxDevices;
-  const TbStatus enumerated = g_Sdk.CameraEnumerateDevice(g_DeviceList, &giCameraCounts);
-  if (giCameraCounts > kTbMaxDevices) giCameraCounts = kTbMaxDevices;
-  if (enumerated != kTbOk || giCameraCounts <= 0) return tb::kErrNoDevice;
+  if (!EnumerateCameras()) return tb::kErrNoDevice;
 
   int device_index = -1;
   try {
@@ -306,7 +290,7 @@ Herror ReleaseOpenResources(Hproc_handle proc_id, InstanceData *slot, Herror err
     tb::host::Free(proc_id, board, tb::host::memcheck::kReleaseBoard);
   }
   slot->board = nullptr;
-  if (slot->hCamera != 0) {
+  if (HasCamera(*slot)) {
     g_Sdk.CameraUnInit(slot->hCamera);
     slot->hCamera = 0;
   }

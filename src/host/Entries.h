@@ -1,5 +1,5 @@
 // Every entry point the module hands to the host through the class record.
-// None of them throws; each returns a host status (2 = success).
+// None of them throws; each returns a host status (kOk = success).
 //
 // Threads. The host runs the open request with the open that follows it as one
 // step, the close and the information entry exclusively: none of them runs
@@ -23,7 +23,7 @@ __declspec(dllexport)
 #else
 __attribute__((visibility("default")))
 #endif
-    Herror FGInit(Hproc_handle proc_id, AcqClass *fgclass);
+    Herror FGInit(Hproc_handle proc_id, AcqClass *fgclass) noexcept;
 }
 
 AcqInstance **FGOpenRequest(Hproc_handle proc_id, AcqInstance *fginst) noexcept;
@@ -46,7 +46,7 @@ Herror FGInfo(Hproc_handle proc_id, int32_t query, char **info, Hcpar **values, 
 // `num` is the number of values the host passes in `value`; the entry reads one.
 Herror FGSetParam(Hproc_handle proc_id, AcqInstance *fginst, char *param, Hcpar *value, int32_t num) noexcept;
 Herror FGGetParam(Hproc_handle proc_id, AcqInstance *fginst, char *param, Hcpar *values, int32_t *num_values) noexcept;
-// Empty hook: changes nothing and returns 2. It is also the set-LUT entry.
+// Empty hook: changes nothing and returns kOk. It is also the set-LUT entry.
 Herror SetInstParam(Hproc_handle proc_id, AcqInstance *fginst, int64_t *red, int64_t *green, int64_t *blue,
                     int32_t num) noexcept;
 Herror FGGetLut(Hproc_handle proc_id, AcqInstance *fginst, int64_t *red, int64_t *green, int64_t *blue,

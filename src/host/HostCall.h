@@ -2,13 +2,14 @@
 //
 // A checked call reports its text and line (an entry of TracedCalls.h) to the
 // host's spy when the spy switch is on, makes the call, and hands a result
-// above H_MSG_TRUE to HProcessErr, whose answer wins when it is an error too.
+// above kOk to HProcessErr, whose answer wins when it is an error too.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 #include "halcon/HalconServices.h"
+#include "halcon/HostErrors.h"
 #include "host/TracedCalls.h"
 
 namespace tb::host {
@@ -16,16 +17,16 @@ namespace tb::host {
 // Source name passed to every host service that takes one.
 constexpr const char *kSourceName = "hAcqTalbrix";
 
-// The two readings of a host status (2 is success). A step whose output the
+// The two readings of a host status (kOk is success). A step whose output the
 // module goes on to use (an allocation, an image, a step of its own) has
 // failed on anything but 2. A result above 2 is a host error number: the
 // checked call hands it to HProcessErr, and an entry answering through a
 // checked call ends on it.
 constexpr bool Failed(Herror status) {
-  return status != H_MSG_TRUE;
+  return status != kOk;
 }
 constexpr bool IsHostError(Herror status) {
-  return status > H_MSG_TRUE;
+  return status > kOk;
 }
 
 // The checked call of one traced host call: `call` makes it and returns its status.

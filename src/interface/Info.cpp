@@ -5,6 +5,7 @@
 // allocator and are handed to the host; their strings point at the module's
 // texts and are not copies.
 
+#include <array>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -17,7 +18,6 @@
 #include "params/Answer.h"
 #include "params/Catalogue.h"
 #include "params/ColorSpaces.h"
-#include "sdk/SdkEntryTable.h"
 #include "state/ModuleState.h"
 
 namespace {
@@ -62,6 +62,10 @@ constexpr InfoAnswer Texts(uint32_t code, const char *text, const char *const (&
   return InfoAnswer{code, text, InfoKind::kTexts, texts, nullptr, static_cast<int32_t>(N), line};
 }
 template <size_t N>
+constexpr InfoAnswer Texts(uint32_t code, const char *text, const std::array<const char *, N> &texts, int32_t line) {
+  return InfoAnswer{code, text, InfoKind::kTexts, texts.data(), nullptr, static_cast<int32_t>(N), line};
+}
+template <size_t N>
 constexpr InfoAnswer Numbers(uint32_t code, const char *text, const int64_t (&numbers)[N], int32_t line) {
   return InfoAnswer{code, text, InfoKind::kNumbers, nullptr, numbers, static_cast<int32_t>(N), line};
 }
@@ -70,23 +74,26 @@ constexpr int32_t kCameraListLine = 2988;
 
 // Every query code the interface answers; any other code is unsupported.
 const InfoAnswer kInfoAnswers[] = {
-    TextOnly(0, kUnusedText),
-    {1, nullptr, InfoKind::kNoDeviceText, nullptr, nullptr, 0, 0},
-    TextOnly(2, "HALCON image acquisition interface for Talbrix."),
-    {3, "Default values (as used for open_framegrabber).", InfoKind::kDefaults, nullptr, nullptr, 0, 0},
-    Texts(4, "Additional parameters for this image acquisition interface.", tb::params::g_ParamsList, 2751),
-    Texts(5, "Info about installed cameras.", kNoCameraInfo, 2815),
-    Texts(6, "Current interface revision.", kRevision, 2829),
-    TextOnly(8, kUnusedText),
-    Numbers(9, "Value list for BitsPerChannel parameter.", kBitsPerChannelValues, 2856),
-    Texts(10, "Value list for ColorSpace parameter.", kColorSpaceValues, 2949),
-    Texts(11, "Value list for ExternalTrigger parameter.", kExternalTriggerValues, 3009),
-    {12, nullptr, InfoKind::kCameraList, nullptr, nullptr, 0, kCameraListLine},
-    Texts(13, "Additional read-only parameters for this interface.", tb::params::g_ReadOnlyParamsList, 2772),
-    Texts(14, "Additional write-only parameters for this interface.", tb::params::g_WriteOnlyParamsList, 2794),
-    TextOnly(19, kUnusedText),
-    TextOnly(20, kUnusedText),
-    TextOnly(23, kUnusedText),
+    TextOnly(kQueryPort, kUnusedText),
+    {kQueryCameraType, nullptr, InfoKind::kNoDeviceText, nullptr, nullptr, 0, 0},
+    TextOnly(kQueryGeneral, "HALCON image acquisition interface for Talbrix."),
+    {kQueryDefaults, "Default values (as used for open_framegrabber).", InfoKind::kDefaults, nullptr, nullptr, 0, 0},
+    Texts(kQueryParameters, "Additional parameters for this image acquisition interface.", tb::params::g_ParamsList,
+          2751),
+    Texts(kQueryInfoBoards, "Info about installed cameras.", kNoCameraInfo, 2815),
+    Texts(kQueryRevision, "Current interface revision.", kRevision, 2829),
+    TextOnly(kQueryField, kUnusedText),
+    Numbers(kQueryBitsPerChannel, "Value list for BitsPerChannel parameter.", kBitsPerChannelValues, 2856),
+    Texts(kQueryColorSpace, "Value list for ColorSpace parameter.", kColorSpaceValues, 2949),
+    Texts(kQueryExternalTrigger, "Value list for ExternalTrigger parameter.", kExternalTriggerValues, 3009),
+    {kQueryCameraList, nullptr, InfoKind::kCameraList, nullptr, nullptr, 0, kCameraListLine},
+    Texts(kQueryParametersReadOnly, "Additional read-only parameters for this interface.",
+          tb::params::g_ReadOnlyParamsList, 2772),
+    Texts(kQueryParametersWriteOnly, "Additional write-only parameters for this interface.",
+          tb::params::g_WriteOnlyParamsList, 2794),
+    TextOnly(kQueryStartRow, kUnusedText),
+    TextOnly(kQueryStartColumn, kUnusedText),
+    TextOnly(kQueryGeneric, kUnusedText),
 };
 
 const InfoAnswer *FindAnswer(uint32_t code) {
@@ -113,7 +120,7 @@ Herror AnswerList(Hproc_handle proc_id, const InfoAnswer &answer, Hcpar **values
   }
   *values = list;
   *numValues = answer.count;
-  return H_MSG_TRUE;
+  return tb::kOk;
 }
 
 Herror AnswerDefaults(Hproc_handle proc_id, Hcpar **values, int32_t *numValues) {
@@ -124,13 +131,10 @@ Herror AnswerDefaults(Hproc_handle proc_id, Hcpar **values, int32_t *numValues) 
 // The connected cameras: the count message and one display name per camera,
 // or the "no device" message when none is found or the enumeration fails.
 Herror AnswerCameraList(Hproc_handle proc_id, const char **info, Hcpar **values, int32_t *numValues) {
-  giCameraCounts = kTbMaxDevices;
-  const TbStatus found = tb::sdk::g_Sdk.CameraEnumerateDevice(g_DeviceList, &giCameraCounts);
-  if (found != kTbOk || giCameraCounts <= 0) {
+  if (!EnumerateCameras()) {
     *info = GetMessageText(kMsgNoDevice, giLanguage);
-    return H_MSG_TRUE;
+    return tb::kOk;
   }
-  if (giCameraCounts > kTbMaxDevices) giCameraCounts = kTbMaxDevices;  // never more than the list holds
   std::snprintf(g_CameraInfoText, sizeof(g_CameraInfoText), GetMessageText(kMsgCamerasAvailable, giLanguage),
                 giCameraCounts);
   *info = g_CameraInfoText;
@@ -146,7 +150,7 @@ Herror AnswerCameraList(Hproc_handle proc_id, const char **info, Hcpar **values,
   for (int32_t i = 0; i < giCameraCounts; ++i) PutText(list[i], g_CameraNames[i]);
   *values = list;
   *numValues = giCameraCounts;
-  return H_MSG_TRUE;
+  return tb::kOk;
 }
 
 Herror Info(Hproc_handle proc_id, int32_t query, const char **info, Hcpar **values, int32_t *numValues) {
@@ -155,15 +159,15 @@ Herror Info(Hproc_handle proc_id, int32_t query, const char **info, Hcpar **valu
   const InfoAnswer *answer = FindAnswer(static_cast<uint32_t>(query));
   if (answer == nullptr) {
     *info = kUnsupportedText;
-    return H_MSG_TRUE;
+    return tb::kOk;
   }
   *info = answer->text;
   switch (answer->kind) {
     case InfoKind::kTextOnly:
-      return H_MSG_TRUE;
+      return tb::kOk;
     case InfoKind::kNoDeviceText:
       *info = GetMessageText(kMsgNoDevice, giLanguage);
-      return H_MSG_TRUE;
+      return tb::kOk;
     case InfoKind::kDefaults:
       return AnswerDefaults(proc_id, values, numValues);
     case InfoKind::kTexts:
@@ -172,7 +176,7 @@ Herror Info(Hproc_handle proc_id, int32_t query, const char **info, Hcpar **valu
     case InfoKind::kCameraList:
       return AnswerCameraList(proc_id, info, values, numValues);
   }
-  return H_MSG_TRUE;
+  return tb::kOk;
 }
 
 }  // namespace

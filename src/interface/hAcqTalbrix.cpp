@@ -3,6 +3,7 @@
 
 #include "halcon/HostErrors.h"
 #include "host/Entries.h"
+#include "host/HostText.h"
 #include "params/Defaults.h"
 #include "state/ModuleState.h"
 
@@ -16,14 +17,6 @@ constexpr bool kInterfaceAvailable = true;
 constexpr int32_t kInstancesAtRegistration = 0;
 
 namespace D = tb::params::defaults;
-
-// Writes a text with its terminator and leaves the rest of the field as it was.
-template <size_t N>
-void WriteText(char (&field)[N], const char *text) {
-  const size_t length = std::strlen(text);
-  static_assert(N > 0, "text field");
-  std::memcpy(field, text, length < N ? length + 1 : N);
-}
 
 void ResetSlots() {
   for (int32_t index = 0; index < kMaxInstances; ++index) {
@@ -59,11 +52,11 @@ void WriteDefaults(AcqOpenParams &defaults) {
   defaults.start_col = D::kOpenStartColumn;
   defaults.field = D::kOpenField;
   defaults.bits_per_channel = D::kOpenBitsPerChannel;
-  WriteText(defaults.color_space, D::kOpenColorSpace);
+  tb::host::CopyToField(defaults.color_space, D::kOpenColorSpace);
   defaults.gain = D::kOpenGain;
   defaults.external_trigger = D::kOpenExternalTrigger;
-  WriteText(defaults.camera_type, D::kOpenCameraType);
-  WriteText(defaults.device, D::kOpenDevice);
+  tb::host::CopyToField(defaults.camera_type, D::kOpenCameraType);
+  tb::host::CopyToField(defaults.device, D::kOpenDevice);
   defaults.port = D::kOpenPort;
   defaults.line_in = D::kOpenLineIn;
 }
@@ -71,7 +64,7 @@ void WriteDefaults(AcqOpenParams &defaults) {
 }  // namespace
 
 // The module's one export: registers the interface with the host's class record.
-extern "C" Herror FGInit(Hproc_handle /*proc_id*/, AcqClass *fgclass) {
+extern "C" Herror FGInit(Hproc_handle /*proc_id*/, AcqClass *fgclass) noexcept {
   if (!gbSdkReady || !fgclass) return tb::kErrRefused;
 
   // Every slot starts over; open handles are dropped, not closed.

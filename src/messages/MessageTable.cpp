@@ -8,7 +8,6 @@
 #include <array>
 #include <cstddef>
 
-#include "platform/MessageBox.h"
 #include "state/ModuleState.h"
 
 namespace {
@@ -86,22 +85,21 @@ const char *GetMessageText(int message, int32_t language) {
 }
 
 int CodePageOfLanguage(int32_t language) {
-  switch (language) {
-    case kLanguageSimplifiedChinese:
-      return tb::platform::kCodePageSimplifiedChinese;
-    case kLanguageTraditionalChinese:
-      return tb::platform::kCodePageTraditionalChinese;
-    default:
-      return tb::platform::kCodePageAscii;
-  }
+  return tb::platform::LanguageOfIndex(language).code_page;
 }
 
 // Only Simplified Chinese has a load-failure text of its own; Traditional
 // Chinese readers get the English one.
+int32_t LoadFailureLanguage(int32_t load_msg_language) {
+  return load_msg_language == kLanguageSimplifiedChinese ? kLanguageSimplifiedChinese : kLanguageEnglish;
+}
+
 const char *LoadFailureFormat(int32_t load_msg_language) {
-  return load_msg_language == kLanguageSimplifiedChinese ? kLoadFailureChinese : kLoadFailureEnglish;
+  return LoadFailureLanguage(load_msg_language) == kLanguageSimplifiedChinese ? kLoadFailureChinese
+                                                                              : kLoadFailureEnglish;
 }
 
 const char *LoadFailureCaption(int32_t load_msg_language) {
-  return load_msg_language == kLanguageSimplifiedChinese ? kLoadFailureCaptionChinese : kLoadFailureCaptionEnglish;
+  return LoadFailureLanguage(load_msg_language) == kLanguageSimplifiedChinese ? kLoadFailureCaptionChinese
+                                                                              : kLoadFailureCaptionEnglish;
 }

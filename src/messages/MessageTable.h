@@ -10,13 +10,17 @@ constexpr int kMsgBadBitsPerChannel = 72;  // open: bits per channel refused
 
 constexpr int kNumLanguages = 3;
 
-// Text of message `message` in `language` (0, 1, 2); the English text for an
-// unknown language, "" for an unused number. Texts are in their language's
-// code page (ASCII, 936, 950).
+// Text of message `message` in `language` (kLanguageEnglish,
+// kLanguageSimplifiedChinese, kLanguageTraditionalChinese); the English text
+// for an unknown language, "" for an unused number. Texts are in their
+// language's code page (CodePageOfLanguage).
 const char *GetMessageText(int message, int32_t language);
 // Code page of a language's texts, for the message box.
 int CodePageOfLanguage(int32_t language);
 
-// The SDK loader's own message, formatted with the library path and error code.
+// The SDK loader's own message, formatted with the library path and error
+// code, in the language its texts are written in for `load_msg_language`
+// (LoadFailureLanguage, whose code page they are in).
+int32_t LoadFailureLanguage(int32_t load_msg_language);
 const char *LoadFailureFormat(int32_t load_msg_language);
 const char *LoadFailureCaption(int32_t load_msg_language);

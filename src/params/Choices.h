@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "params/TextCompare.h"
+#include "tbcamsdk/TbSdkTypes.h"
 
 namespace tb::params {
 
@@ -37,13 +38,7 @@ inline const char *ChoiceText(const BinaryChoice &choice, int32_t code) {
   return code != 0 ? choice.On() : choice.Off();
 }
 
-// I/O line modes: the names a caller gives and the SDK's codes.
-constexpr int32_t kIoModeTriggerInput = 0;
-constexpr int32_t kIoModeStrobeOutput = 1;
-constexpr int32_t kIoModeGpInput = 2;
-constexpr int32_t kIoModeGpOutput = 3;
-constexpr int32_t kIoModePwmOutput = 4;
-
+// I/O line modes: the names a caller gives (the SDK's codes are kTbIoMode...).
 inline constexpr const char *kIoModeNameGpInput = "GPInput";
 inline constexpr const char *kIoModeNameTriggerInput = "TriggerInput";
 inline constexpr const char *kIoModeNameGpOutput = "GPOutput";
@@ -58,14 +53,22 @@ struct CodedTexts {
 };
 
 inline constexpr CodedTexts<2> kInputModes{{kIoModeNameGpInput, kIoModeNameTriggerInput},
-                                           {kIoModeGpInput, kIoModeTriggerInput}};
+                                           {kTbIoModeGpInput, kTbIoModeTriggerInput}};
 // The modes both output lines accept when set. Out0Mod's value list is this
 // list; Out1Mod's value list names only two of them (below). Setting Out1Mod
 // still takes all three: the value list and the accepted modes are separate
 // answers of the interface, and neither is derived from the other.
 inline constexpr CodedTexts<3> kOutputModes{{kIoModeNameGpOutput, kIoModeNameStrobeOutput, kIoModeNamePwmOutput},
-                                            {kIoModeGpOutput, kIoModeStrobeOutput, kIoModePwmOutput}};
+                                            {kTbIoModeGpOutput, kTbIoModeStrobeOutput, kTbIoModePwmOutput}};
 inline constexpr const char *kOut1ModeValues[] = {kIoModeNameGpOutput, kIoModeNamePwmOutput};
+
+// Rotation: index = the camera's rotation code 0..3. 3D noise reduction:
+// index = frame count - 1, entry 0 meaning off. The set entry matches the
+// caller's text against the same lists.
+constexpr size_t kNumRotations = 4;
+constexpr size_t kNumNoise3DSteps = 8;
+inline constexpr const char *kRotationList[kNumRotations] = {"disable", "90", "180", "270"};
+inline constexpr const char *kNoise3DList[kNumNoise3DSteps] = {"disable", "2", "3", "4", "5", "6", "7", "8"};
 
 // Index of `text` in a list of texts (ignoring case); -1 when absent.
 template <size_t N>

@@ -75,12 +75,39 @@ constexpr bool AcceptsBits(const ColorSpaceRule &rule, int32_t bits) {
 // `bits` per channel by the set entry: gray takes any settable depth, colour
 // none deeper than its one.
 constexpr bool ChannelsTakeBits(int32_t channels, int64_t bits) {
-  return channels == 1 || bits <= kColourBitsPerChannel;
+  return channels == kGrayRule.channels || bits <= kColourBitsPerChannel;
 }
 
 // The output format the SDK is asked to deliver for a colour space and depth.
 constexpr uint32_t OutputFormat(const ColorSpaceRule &rule, int32_t bits_per_channel) {
   return bits_per_channel > kMaxByteBitsPerChannel ? rule.format_deep : rule.format_8bit;
+}
+
+// --- the way back: what a handle's channel count delivers
+
+// The host record may ask for 4 channels, as another name for colour: the
+// frame is delivered as 3 planes.
+constexpr int32_t kChannelsAsColour = 4;
+
+// Host images a grab delivers for the host record's channel count.
+constexpr int32_t DeliveredChannels(int32_t channels) {
+  return channels == kChannelsAsColour ? kBgr24Rule.channels : channels;
+}
+
+// The colour space a channel count reports; "" for a count no colour space has.
+constexpr const char *ColorSpaceOfChannels(int32_t channels) {
+  const int32_t delivered = DeliveredChannels(channels);
+  if (delivered == kGrayRule.channels) return kGrayRule.name;
+  if (delivered == kBgr24Rule.channels) return kBgr24Rule.name;
+  return "";
+}
+
+// Bytes per pixel of the processed frame a handle reads back: 24-bit BGR for
+// anything but one channel, 16-bit gray above kMaxByteBitsPerChannel, else
+// 8-bit gray.
+constexpr size_t ProcessedBytesPerPixel(int32_t channels, int32_t bits_per_channel) {
+  if (channels != kGrayRule.channels) return 3;
+  return bits_per_channel > kMaxByteBitsPerChannel ? 2 : 1;
 }
 
 }  // namespace tb::params

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "params/Choices.h"
 #include "params/ColorSpaces.h"
 
 namespace tb::params::defaults {
@@ -53,6 +54,11 @@ constexpr int32_t kColorTemperatureWithoutCamera = 0;  // also on a monochrome c
 // --- a newly opened handle (besides kGrabTimeoutMs and kPwmDuty)
 
 constexpr int32_t kPwmCycle = 1000;  // both PWM outputs
+constexpr int32_t kFrameBufferCount = 1;
+// The I/O mode names the handle reports (none is sent to the camera).
+inline constexpr const char *kIn0ModName = kIoModeNameTriggerInput;
+inline constexpr const char *kOut0ModName = kIoModeNameStrobeOutput;
+inline constexpr const char *kOut1ModName = kIoModeNameGpOutput;
 
 // --- the host's open parameters, as registration writes them into the class record
 

@@ -1,9 +1,9 @@
-// The get-parameter entry: one fixed-order table of names and their handlers,
-// then the catalogue queries. Most values are read live from the camera; a
-// handle without a camera answers each row's default. Outputs of the SDK are
-// cleared before each call, so a refused call answers 0. Reading the region
-// rows refreshes the slot's copy of the camera's resolution record; nothing
-// else is changed.
+// The get-parameter entry: the rows of params/ParamTable.h with their get
+// column, then the catalogue queries. Most values are read live from the
+// camera; a handle without a camera answers each row's default. Outputs of
+// the SDK are cleared before each call, so a refused call answers 0. Reading
+// the region rows refreshes the slot's copy of the camera's resolution
+// record; nothing else is changed.
 
 #include <exception>
 
@@ -15,6 +15,7 @@
 #include "params/Choices.h"
 #include "params/ColorSpaces.h"
 #include "params/Defaults.h"
+#include "params/ParamTable.h"
 #include "params/Region.h"
 #include "params/TextCompare.h"
 #include "params/ValueReading.h"
@@ -27,62 +28,56 @@ namespace {
 using sdk::g_Sdk;
 using sdk::SdkEntryTable;
 
+// Which camera a row reads from: any, or only a colour one (a monochrome
+// sensor answers the row's default, as a handle without a camera does).
+enum CameraNeed : uint8_t { kAnyCamera, kColourCamera };
+
 struct GetCall {
   const AcqInstance &fginst;
   InstanceData &inst;
   Hcpar &out;
 
-  bool HasCamera() const { return inst.hCamera != 0; }
+  bool HasCamera() const { return ::HasCamera(inst); }
   TbCameraHandle Camera() const { return inst.hCamera; }
   bool HasColourCamera() const { return HasCamera() && inst.tCapability.bMonoSensor == 0; }
+  bool Has(CameraNeed need) const { return need == kColourCamera ? HasColourCamera() : HasCamera(); }
 };
 
 using GetHandler = void (*)(GetCall &);
 
-struct GetRow {
-  const char *name;
-  GetHandler handler;
-};
+// The get column of a row: its handler, null when the parameter cannot be read.
+constexpr GetHandler Get(GetHandler handler) {
+  return handler;
+}
+constexpr GetHandler kNoGet = nullptr;
 
-using IntGetter = TbStatus (*)(TbCameraHandle, int32_t *);
-using UIntGetter = TbStatus (*)(TbCameraHandle, uint32_t *);
+// The value type of an SDK getter of one 32-bit value: int32_t or uint32_t.
+template <typename Operation>
+struct GetterValue;
+template <typename T>
+struct GetterValue<TbStatus (*SdkEntryTable::*)(TbCameraHandle, T *)> {
+  using type = T;
+};
 
 // ------------------------------------------------------------ generic rows
 
-// Signed 32-bit camera value, sign-extended; `Fallback` without a camera.
-template <IntGetter SdkEntryTable::*Operation, int32_t Fallback>
-void GetInt32(GetCall &call) {
-  if (!call.HasCamera()) return PutInteger(call.out, Fallback);
-  int32_t value = 0;
-  (g_Sdk.*Operation)(call.Camera(), &value);
-  PutInteger(call.out, value);
-}
-
-// Unsigned 32-bit camera value (times in microseconds), zero-extended; `Fallback` without a camera.
-template <UIntGetter SdkEntryTable::*Operation, int32_t Fallback>
-void GetUInt32(GetCall &call) {
-  if (!call.HasCamera()) return PutInteger(call.out, Fallback);
-  uint32_t value = 0;
+// 32-bit camera value: signed ones sign-extended, unsigned ones (times in
+// microseconds) zero-extended; `Fallback` without the camera the row needs.
+template <auto Operation, int32_t Fallback, CameraNeed Need = kAnyCamera>
+void GetInteger(GetCall &call) {
+  if (!call.Has(Need)) return PutInteger(call.out, Fallback);
+  typename GetterValue<decltype(Operation)>::type value = 0;
   (g_Sdk.*Operation)(call.Camera(), &value);
   PutInteger(call.out, static_cast<int64_t>(value));
 }
 
 // Code 0 answers the choice's `off` text, any other its `on` text; `off` without a camera.
-template <IntGetter SdkEntryTable::*Operation, const BinaryChoice &Choice>
+template <auto Operation, const BinaryChoice &Choice>
 void GetChoice(GetCall &call) {
   if (!call.HasCamera()) return PutText(call.out, Choice.Off());
   int32_t code = 0;
   (g_Sdk.*Operation)(call.Camera(), &code);
   PutText(call.out, ChoiceText(Choice, code));
-}
-
-// Rows of colour sensors only: a monochrome sensor answers the default.
-template <IntGetter SdkEntryTable::*Operation, int32_t Fallback>
-void GetColourInt32(GetCall &call) {
-  if (!call.HasColourCamera()) return PutInteger(call.out, Fallback);
-  int32_t value = 0;
-  (g_Sdk.*Operation)(call.Camera(), &value);
-  PutInteger(call.out, value);
 }
 
 // ------------------------------------------------------------ single rows
@@ -191,17 +186,9 @@ void GetAnalogGain(GetCall &call) {
   PutReal(call.out, static_cast<double>(gain));
 }
 
-// From the handle's channel count: a count of 4 is delivered as three planes.
+// From the handle's channel count, no SDK call.
 void GetColorSpace(GetCall &call) {
-  switch (call.fginst.num_channels) {
-    case 1:
-      return PutText(call.out, kGrayRule.name);
-    case 3:
-    case 4:
-      return PutText(call.out, kBgr24Rule.name);
-    default:
-      return PutText(call.out, "");
-  }
+  PutText(call.out, ColorSpaceOfChannels(call.fginst.num_channels));
 }
 
 // ------------------------------------------------------------- I/O lines
@@ -219,9 +206,9 @@ void GetGpo(GetCall &call) {
   PutInteger(call.out, call.inst.iGPOState[Line]);
 }
 
-template <int Slot>
+template <int Place>
 void GetIoMode(GetCall &call) {
-  PutText(call.out, call.inst.szIOMode[Slot]);
+  PutText(call.out, call.inst.szIOMode[Place]);
 }
 
 template <int32_t InstanceData::*Member>
@@ -233,77 +220,33 @@ void GetPwm(GetCall &call) {
 
 using S = SdkEntryTable;
 using R = TbImageResolution;
+using I = InstanceData;
 namespace D = defaults;
 
-// clang-format off
-constexpr GetRow kGetTable[] = {
-  {"grab_timeout",              GetGrabTimeout},
-  {"shutter",                   GetShutter},
-  {"contrast",                  GetInt32<&S::CameraGetContrast, D::kContrast>},
-  {"gamma",                     GetInt32<&S::CameraGetGamma, D::kGamma>},
-  {"exposure_mode",             GetInt32<&S::CameraGetAeState, D::kExposureMode>},
-  {"auto_exposure_target",      GetInt32<&S::CameraGetAeTarget, D::kAutoExposureTargetWithoutCamera>},
-  {"frame_speed",               GetInt32<&S::CameraGetFrameSpeed, D::kFrameSpeed>},
-  {"anti_flick",                GetAntiFlick},
-  {"horizontal_mirror_enable",  GetMirror<kTbMirrorHorizontal>},
-  {"vertical_mirror_enable",    GetMirror<kTbMirrorVertical>},
-  {"sharpness",                 GetInt32<&S::CameraGetSharpness, D::kSharpness>},
-  {"noise_reduction_2d",        GetChoice<&S::CameraGetNoiseFilterState, kEnableChoice>},
-  {"noise_reduction_3d",        GetNoiseReduction3D},
-  {"rotate",                    GetRotate},
-  {"monochrome_enable",         GetChoice<&S::CameraGetMonochrome, kEnableChoice>},
-  {"inverse_enable",            GetChoice<&S::CameraGetInverse, kEnableChoice>},
-  {"resolution",                GetResolution},
-  {"resolution_mod",            GetResolutionMod},
-  {"offsetX",                   GetRegionMember<&R::iHOffsetFOV, D::kOffset>},
-  {"offsetY",                   GetRegionMember<&R::iVOffsetFOV, D::kOffset>},
-  {"width",                     GetOutputSize<&R::iWidth, &R::iWidthZoomSw, D::kWidthWithoutCamera>},
-  {"height",                    GetOutputSize<&R::iHeight, &R::iHeightZoomSw, D::kHeightWithoutCamera>},
-  {"trigger_mode",              GetInt32<&S::CameraGetTriggerMode, D::kTriggerMode>},
-  {"trigger_level_jitter_time", GetUInt32<&S::CameraGetExtTrigJitterTime, D::kTriggerJitterTimeUs>},
-  {"trigger_delay_time",        GetUInt32<&S::CameraGetTriggerDelayTime, D::kTriggerDelayTimeUs>},
-  {"trigger_shutter_mode",      GetChoice<&S::CameraGetExtTrigShutterType, kTriggerShutterChoice>},
-  {"strobe_mode",               GetChoice<&S::CameraGetStrobeMode, kStrobeModeChoice>},
-  {"strobe_polarity",           GetChoice<&S::CameraGetStrobePolarity, kStrobePolarityChoice>},
-  {"strobe_delay_time",         GetUInt32<&S::CameraGetStrobeDelayTime, D::kStrobeDelayTimeWithoutCamera>},
-  {"strobe_pulse_width",        GetUInt32<&S::CameraGetStrobePulseWidth, D::kStrobePulseWidthWithoutCamera>},
-  {"color_temperature",         GetColourInt32<&S::CameraGetPresetClrTemp, D::kColorTemperatureWithoutCamera>},
-  {"red_gain",                  GetChannelGain<kRed>},
-  {"green_gain",                GetChannelGain<kGreen>},
-  {"blue_gain",                 GetChannelGain<kBlue>},
-  {"saturation",                GetColourInt32<&S::CameraGetSaturation, D::kSaturation>},
-  {"gain",                      GetAnalogGain},
-  {"color_space",               GetColorSpace},
-  {"GPI0",                      GetGpi<0>},
-  {"GPI1",                      GetGpi<1>},
-  {"GPO0",                      GetGpo<0>},
-  {"GPO1",                      GetGpo<1>},
-  {"GPO2",                      GetGpo<2>},
-  {"GPO3",                      GetGpo<3>},
-  {"In0Mod",                    GetIoMode<kIoModeInput0>},
-  {"Out0Mod",                   GetIoMode<kIoModeOutput0>},
-  {"Out1Mod",                   GetIoMode<kIoModeOutput1>},
-  {"PWMOut0Cycle",              GetPwm<&InstanceData::iPWMOut0Cycle>},
-  {"PWMOut0Duty",               GetPwm<&InstanceData::iPWMOut0Duty>},
-  {"PWMOut1Cycle",              GetPwm<&InstanceData::iPWMOut1Cycle>},
-  {"PWMOut1Duty",               GetPwm<&InstanceData::iPWMOut1Duty>},
+struct GetRow {
+  const char *name;
+  GetHandler handler;
 };
-// clang-format on
 
-const GetRow *FindGetRow(const char *name) {
+#define TB_GET_ROW(name, type, list, description, values, range, set, get) GetRow{name, get},
+constexpr GetRow kGetTable[] = {TB_INTERFACE_PARAMS(TB_GET_ROW) TB_HOST_PARAMS(TB_GET_ROW)};
+#undef TB_GET_ROW
+
+// The handler of the parameter named (ignoring case); null when it cannot be read.
+GetHandler FindGetHandler(const char *name) {
   for (const GetRow &row : kGetTable)
-    if (EqualsIgnoreCase(name, row.name)) return &row;
+    if (row.handler != nullptr && EqualsIgnoreCase(name, row.name)) return row.handler;
   return nullptr;
 }
 
 Herror GetParam(AcqInstance *fginst, const char *name, Hcpar *values, int32_t *num_values) {
   if (values == nullptr || num_values == nullptr) return kErrUnknownParam;  // nowhere to answer
   *num_values = 1;
-  if (const GetRow *row = FindGetRow(name)) {
+  if (const GetHandler handler = FindGetHandler(name)) {
     // Only a handle that went through the open request has a slot.
     if (fginst == nullptr || fginst->currInst == nullptr) return kErrNoDevice;
     GetCall call{*fginst, *fginst->currInst, values[0]};
-    row->handler(call);
+    handler(call);
     return kOk;
   }
   return AnswerCatalogueQuery(name, values, num_values);

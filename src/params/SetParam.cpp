@@ -1,25 +1,27 @@
-// The set-parameter entry: one fixed-order table of names, each with the type
-// tag it insists on (if any), whether it works without a camera, and its
-// handler. The first name equal to the request (ignoring ASCII case) decides.
+// The set-parameter entry: the rows of params/ParamTable.h with their set
+// column, each with the type tag it insists on (if any), whether it works
+// without a camera, and its handler. The row whose name equals the request
+// (ignoring ASCII case) decides.
 //
 // Order of one request: the tag test of rows that insist on a tag; then, for
-// rows that need a camera, a handle without camera returns 2 untouched; then
+// rows that need a camera, a handle without camera returns kOk untouched; then
 // the handler reads and checks the value and acts. Rows that work without a
 // camera (grab timeout, play and pause flags, PWM and GPO stores, the host's
 // own parameters) test the camera themselves. Camera SDK results are not
 // examined: the camera's own answer is what the get entry later reads back.
 
 #include <cstdio>
-#include <cstring>
 #include <exception>
+#include <string_view>
 
 #include "halcon/HostErrors.h"
 #include "host/Entries.h"
 #include "host/HostCall.h"
-#include "params/Catalogue.h"
+#include "host/HostText.h"
 #include "params/Channel.h"
 #include "params/Choices.h"
 #include "params/ColorSpaces.h"
+#include "params/ParamTable.h"
 #include "params/Region.h"
 #include "params/TextCompare.h"
 #include "params/ValueReading.h"
@@ -38,24 +40,36 @@ struct SetCall {
   InstanceData &inst;
   const Hcpar &value;
 
-  bool HasCamera() const { return inst.hCamera != 0; }
+  bool HasCamera() const { return ::HasCamera(inst); }
   TbCameraHandle Camera() const { return inst.hCamera; }
   bool IsMonoSensor() const { return inst.tCapability.bMonoSensor != 0; }
 };
 
 using SetHandler = Herror (*)(SetCall &);
 
-constexpr int32_t kAnyTag = 0;
-
-struct SetRow {
-  const char *name;
+// The set column of a row.
+struct SetRule {
   int32_t required_tag;  // kAnyTag, LONG_PAR or STRING_PAR
   bool needs_camera;     // false: the handler runs, and tests the camera itself
-  SetHandler handler;
+  SetHandler handler;    // null: the parameter cannot be set
 };
 
-using IntSetter = TbStatus (*)(TbCameraHandle, int32_t);
-using UIntSetter = TbStatus (*)(TbCameraHandle, uint32_t);
+constexpr int32_t kAnyTag = 0;
+constexpr bool kCamera = true;
+constexpr bool kNoCamera = false;
+
+constexpr SetRule Set(int32_t required_tag, bool needs_camera, SetHandler handler) {
+  return SetRule{required_tag, needs_camera, handler};
+}
+constexpr SetRule kNoSet{kAnyTag, kCamera, nullptr};
+
+// The value type of an SDK setter of one 32-bit value: int32_t or uint32_t.
+template <typename Operation>
+struct SetterValue;
+template <typename T>
+struct SetterValue<TbStatus (*SdkEntryTable::*)(TbCameraHandle, T)> {
+  using type = T;
+};
 
 // Returns from a handler with the status of a value read that failed.
 #define TB_TRY(expression)                           \
@@ -66,26 +80,19 @@ using UIntSetter = TbStatus (*)(TbCameraHandle, uint32_t);
 
 // ------------------------------------------------------------ generic rows
 
-// Integer passed on as its low 32 bits.
-template <IntSetter SdkEntryTable::*Operation>
-Herror SetInt32(SetCall &call) {
+// Integer passed on as its low 32 bits, signed or unsigned (times in
+// microseconds) as the operation takes it.
+template <auto Operation>
+Herror SetInteger(SetCall &call) {
   int64_t value = 0;
   TB_TRY(ReadInteger(call.value, &value));
-  (g_Sdk.*Operation)(call.Camera(), Low32(value));
-  return kOk;
-}
-
-// Time in microseconds passed on as its low 32 bits, unsigned.
-template <UIntSetter SdkEntryTable::*Operation>
-Herror SetUInt32(SetCall &call) {
-  int64_t value = 0;
-  TB_TRY(ReadInteger(call.value, &value));
-  (g_Sdk.*Operation)(call.Camera(), Low32Unsigned(value));
+  using Value = typename SetterValue<decltype(Operation)>::type;
+  (g_Sdk.*Operation)(call.Camera(), static_cast<Value>(Low32Unsigned(value)));
   return kOk;
 }
 
 // One of two texts, passed on as code 0 or 1.
-template <IntSetter SdkEntryTable::*Operation, const BinaryChoice &Choice>
+template <auto Operation, const BinaryChoice &Choice>
 Herror SetChoice(SetCall &call) {
   const char *text = nullptr;
   TB_TRY(ReadText(call.value, &text));
@@ -105,7 +112,7 @@ Herror ColourSensorOnly(SetCall &call) {
 // ----------------------------------------------------- acquisition control
 
 Herror SetGrabTimeout(SetCall &call) {
-  call.inst.llGrabTimeout = call.value.par.l;  // the whole 64-bit value; tag 1 tested
+  call.inst.llGrabTimeout = call.value.par.l;  // the whole 64-bit value; LONG_PAR tested
   return kOk;
 }
 
@@ -132,9 +139,8 @@ constexpr size_t kSettingsTitleSize = 96;
 
 Herror ShowCameraSettings(SetCall &call) {
   char title[kSettingsTitleSize];
-  const char *device = call.fginst.open.device;
-  const int device_length = static_cast<int>(strnlen(device, sizeof(call.fginst.open.device)));
-  std::snprintf(title, sizeof(title), "[%.*s]%s", device_length, device, "Camera Settings");
+  const std::string_view device = host::FieldText(call.fginst.open.device);
+  std::snprintf(title, sizeof(title), "[%.*s]%s", static_cast<int>(device.size()), device.data(), "Camera Settings");
   g_Sdk.CameraCreateSettingPage(call.Camera(), platform::GetActiveWindowHandle(), title, nullptr, nullptr, 0);
   g_Sdk.CameraShowSettingPage(call.Camera(), 1);
   return kOk;
@@ -289,21 +295,17 @@ Herror SetAnalogGain(SetCall &call) {
 }
 
 Herror SetBitsPerChannel(SetCall &call) {
-  const int64_t bits = call.value.par.l;  // tag 1 tested
+  const int64_t bits = call.value.par.l;  // LONG_PAR tested
   bool accepted = false;
   for (const int64_t candidate : kSettableBitsPerChannel) accepted = accepted || bits == candidate;
   if (!accepted) return kErrValueNotSupported;
   if (call.HasCamera()) {
     if (!ChannelsTakeBits(call.fginst.num_channels, bits)) return kErrValueNotSupported;
-    if (call.fginst.num_channels == 1)
+    if (call.fginst.num_channels == kGrayRule.channels)
       g_Sdk.CameraSetIspOutFormat(call.Camera(), OutputFormat(kGrayRule, static_cast<int32_t>(bits)));
   }
   call.fginst.open.bits_per_channel = static_cast<int32_t>(bits);
   return kOk;
-}
-
-void WriteColorSpaceText(AcqInstance &fginst, const char *text) {
-  std::snprintf(fginst.open.color_space, sizeof(fginst.open.color_space), "%s", text);
 }
 
 // Switches between the colour spaces the value list offers; a colour handle
@@ -318,15 +320,15 @@ Herror SetColorSpace(SetCall &call) {
   if (!ChannelsTakeBits(rule->channels, bits)) return kErrValueNotSupported;
   call.fginst.num_channels = rule->channels;
   g_Sdk.CameraSetIspOutFormat(call.Camera(), OutputFormat(*rule, bits));
-  WriteColorSpaceText(call.fginst, rule->name);
+  host::CopyToField(call.fginst.open.color_space, rule->name);
   return kOk;
 }
 
 // ------------------------------------------------------------- I/O lines
 
 // The mode name is kept as the caller spelled it.
-void StoreIoModeName(InstanceData &inst, int slot, const char *text) {
-  std::snprintf(inst.szIOMode[slot], sizeof(inst.szIOMode[slot]), "%s", text);
+void StoreIoModeName(InstanceData &inst, int place, const char *text) {
+  host::CopyToField(inst.szIOMode[place], text);
 }
 
 Herror SetInput0Mode(SetCall &call) {
@@ -335,18 +337,18 @@ Herror SetInput0Mode(SetCall &call) {
   int32_t mode = 0;
   if (!MatchCodedText(kInputModes, text, &mode)) return kErrValueNotSupported;
   g_Sdk.CameraSetInPutIOMode(call.Camera(), 0, mode);
-  StoreIoModeName(call.inst, kIoModeInput0, text);
+  StoreIoModeName(call.inst, kIn0Mod, text);
   return kOk;
 }
 
-template <int32_t Line, int Slot>
+template <int32_t Line, int Place>
 Herror SetOutputMode(SetCall &call) {
   const char *text = nullptr;
   TB_TRY(ReadText(call.value, &text));
   int32_t mode = 0;
   if (!MatchCodedText(kOutputModes, text, &mode)) return kErrValueNotSupported;
   g_Sdk.CameraSetOutPutIOMode(call.Camera(), Line, mode);
-  StoreIoModeName(call.inst, Slot, text);
+  StoreIoModeName(call.inst, Place, text);
   return kOk;
 }
 
@@ -396,91 +398,50 @@ Herror SetImagePart(SetCall &call) {
 using S = SdkEntryTable;
 using R = TbImageResolution;
 using P = AcqOpenParams;
-constexpr bool kCamera = true;
-constexpr bool kNoCamera = false;
+using I = InstanceData;
 
-// clang-format off
-constexpr SetRow kSetTable[] = {
-  {"grab_timeout",              LONG_PAR,   kNoCamera, SetGrabTimeout},
-  {"camera_play",               kAnyTag,    kNoCamera, CameraPlay},
-  {"software_trig",             kAnyTag,    kCamera,   SoftwareTrigger},
-  {"camera_pause",              kAnyTag,    kNoCamera, CameraPause},
-  {"show_camera_settings",      kAnyTag,    kCamera,   ShowCameraSettings},
-  {"shutter",                   kAnyTag,    kCamera,   SetShutter},
-  {"contrast",                  kAnyTag,    kCamera,   SetInt32<&S::CameraSetContrast>},
-  {"gamma",                     kAnyTag,    kCamera,   SetInt32<&S::CameraSetGamma>},
-  {"exposure_mode",             kAnyTag,    kCamera,   SetInt32<&S::CameraSetAeState>},
-  {"auto_exposure_target",      kAnyTag,    kCamera,   SetInt32<&S::CameraSetAeTarget>},
-  {"frame_speed",               kAnyTag,    kCamera,   SetInt32<&S::CameraSetFrameSpeed>},
-  {"anti_flick",                kAnyTag,    kCamera,   SetAntiFlick},
-  {"horizontal_mirror_enable",  STRING_PAR, kCamera,   SetMirror<kTbMirrorHorizontal>},
-  {"vertical_mirror_enable",    STRING_PAR, kCamera,   SetMirror<kTbMirrorVertical>},
-  {"sharpness",                 kAnyTag,    kCamera,   SetInt32<&S::CameraSetSharpness>},
-  {"noise_reduction_2d",        STRING_PAR, kCamera,   SetChoice<&S::CameraSetNoiseFilter, kEnableChoice>},
-  {"noise_reduction_3d",        STRING_PAR, kCamera,   SetNoiseReduction3D},
-  {"rotate",                    STRING_PAR, kCamera,   SetRotate},
-  {"monochrome_enable",         STRING_PAR, kCamera,   SetChoice<&S::CameraSetMonochrome, kEnableChoice>},
-  {"inverse_enable",            STRING_PAR, kCamera,   SetChoice<&S::CameraSetInverse, kEnableChoice>},
-  {"resolution",                kAnyTag,    kCamera,   SetResolution},
-  {"resolution_mod",            STRING_PAR, kCamera,   SetResolutionMod},
-  {"offsetX",                   kAnyTag,    kCamera,   SetRegionOffset<&R::iHOffsetFOV>},
-  {"offsetY",                   kAnyTag,    kCamera,   SetRegionOffset<&R::iVOffsetFOV>},
-  {"width",                     kAnyTag,    kCamera,   SetRegionSize<&R::iWidthFOV, &R::iWidth>},
-  {"height",                    kAnyTag,    kCamera,   SetRegionSize<&R::iHeightFOV, &R::iHeight>},
-  {"trigger_mode",              kAnyTag,    kCamera,   SetInt32<&S::CameraSetTriggerMode>},
-  {"trigger_level_jitter_time", kAnyTag,    kCamera,   SetUInt32<&S::CameraSetExtTrigJitterTime>},
-  {"trigger_delay_time",        kAnyTag,    kCamera,   SetUInt32<&S::CameraSetTriggerDelayTime>},
-  {"trigger_shutter_mode",      STRING_PAR, kCamera,   SetChoice<&S::CameraSetExtTrigShutterType, kTriggerShutterChoice>},
-  {"strobe_mode",               STRING_PAR, kCamera,   SetChoice<&S::CameraSetStrobeMode, kStrobeModeChoice>},
-  {"strobe_polarity",           STRING_PAR, kCamera,   SetChoice<&S::CameraSetStrobePolarity, kStrobePolarityChoice>},
-  {"strobe_delay_time",         kAnyTag,    kCamera,   SetUInt32<&S::CameraSetStrobeDelayTime>},
-  {"strobe_pulse_width",        kAnyTag,    kCamera,   SetUInt32<&S::CameraSetStrobePulseWidth>},
-  {"color_temperature",         kAnyTag,    kCamera,   ColourSensorOnly<SetColorTemperature>},
-  {"red_gain",                  kAnyTag,    kCamera,   ColourSensorOnly<SetChannelGain<kRed>>},
-  {"green_gain",                kAnyTag,    kCamera,   ColourSensorOnly<SetChannelGain<kGreen>>},
-  {"blue_gain",                 kAnyTag,    kCamera,   ColourSensorOnly<SetChannelGain<kBlue>>},
-  {"saturation",                kAnyTag,    kCamera,   ColourSensorOnly<SetInt32<&S::CameraSetSaturation>>},
-  {"gain",                      kAnyTag,    kCamera,   SetAnalogGain},
-  {"bits_per_channel",          LONG_PAR,   kNoCamera, SetBitsPerChannel},
-  {"color_space",               STRING_PAR, kCamera,   SetColorSpace},
-  {"In0Mod",                    STRING_PAR, kCamera,   SetInput0Mode},
-  {"Out0Mod",                   STRING_PAR, kCamera,   SetOutputMode<0, kIoModeOutput0>},
-  {"Out1Mod",                   STRING_PAR, kCamera,   SetOutputMode<1, kIoModeOutput1>},
-  {"PWMOut0Cycle",              kAnyTag,    kNoCamera, SetPwm<0, &InstanceData::iPWMOut0Cycle>},
-  {"PWMOut0Duty",               kAnyTag,    kNoCamera, SetPwm<0, &InstanceData::iPWMOut0Duty>},
-  {"PWMOut1Cycle",              kAnyTag,    kNoCamera, SetPwm<1, &InstanceData::iPWMOut1Cycle>},
-  {"PWMOut1Duty",               kAnyTag,    kNoCamera, SetPwm<1, &InstanceData::iPWMOut1Duty>},
-  {"GPO0",                      kAnyTag,    kNoCamera, SetGpo<0>},
-  {"GPO1",                      kAnyTag,    kNoCamera, SetGpo<1>},
-  {"GPO2",                      kAnyTag,    kNoCamera, SetGpo<2>},
-  {"GPO3",                      kAnyTag,    kNoCamera, SetGpo<3>},
-  {"start_column",              kAnyTag,    kNoCamera, SetImagePart<&P::start_col, &P::image_width, &P::horizontal_resolution>},
-  {"start_row",                 kAnyTag,    kNoCamera, SetImagePart<&P::start_row, &P::image_height, &P::vertical_resolution>},
-  {"image_width",               kAnyTag,    kNoCamera, SetImagePart<&P::image_width, &P::start_col, &P::horizontal_resolution>},
-  {"image_height",              kAnyTag,    kNoCamera, SetImagePart<&P::image_height, &P::start_row, &P::vertical_resolution>},
+struct SetRow {
+  const char *name;
+  ParamType type;
+  SetRule rule;
 };
-// clang-format on
 
-const SetRow *FindSetRow(const char *name) {
+#define TB_SET_ROW(name, type, list, description, values, range, set, get) SetRow{name, type, set},
+constexpr SetRow kSetTable[] = {TB_INTERFACE_PARAMS(TB_SET_ROW) TB_HOST_PARAMS(TB_SET_ROW)};
+#undef TB_SET_ROW
+
+// A text parameter takes texts only, and a row that insists on a tag insists
+// on its parameter's own. (Rows that cannot be set are read-only integers.)
+constexpr bool TagsFitTypes() {
+  for (const SetRow &row : kSetTable) {
+    if ((row.type == kText) != (row.rule.required_tag == STRING_PAR)) return false;
+    if (row.rule.required_tag == LONG_PAR && row.type != kInteger) return false;
+  }
+  return true;
+}
+static_assert(TagsFitTypes(), "a set row's type tag does not fit its parameter's type");
+
+// The set rule of the parameter named (ignoring case); null when it cannot be set.
+const SetRule *FindSetRule(const char *name) {
   for (const SetRow &row : kSetTable)
-    if (EqualsIgnoreCase(name, row.name)) return &row;
+    if (row.rule.handler != nullptr && EqualsIgnoreCase(name, row.name)) return &row.rule;
   return nullptr;
 }
 
 Herror SetParam(AcqInstance *fginst, const char *name, const Hcpar *value, int32_t num) {
-  const SetRow *row = FindSetRow(name);
-  if (row == nullptr) return kErrUnknownParam;
+  const SetRule *rule = FindSetRule(name);
+  if (rule == nullptr) return kErrUnknownParam;
   // The host passes the number of values it gives; with none there is nothing to read.
   if (num < 1) return kErrValueNotSupported;
   // A missing value reads as one without a type: the rows that read a value refuse it.
   static const Hcpar kNoValue{};
   if (value == nullptr) value = &kNoValue;
-  if (row->required_tag != kAnyTag && value->type != row->required_tag) return kErrWrongType;
+  if (rule->required_tag != kAnyTag && value->type != rule->required_tag) return kErrWrongType;
   // Only a handle that went through the open request has a slot.
   if (fginst == nullptr || fginst->currInst == nullptr) return kErrNoDevice;
   SetCall call{*fginst, *fginst->currInst, *value};
-  if (row->needs_camera && !call.HasCamera()) return kOk;
-  return row->handler(call);
+  if (rule->needs_camera && !call.HasCamera()) return kOk;
+  return rule->handler(call);
 }
 
 }  // namespace

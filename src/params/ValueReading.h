@@ -14,7 +14,7 @@
 
 namespace tb::params {
 
-// Integer value: tag 1 as it is, tag 2 truncated toward zero. A real that is
+// Integer value: LONG_PAR as it is, DOUBLE_PAR truncated toward zero. A real that is
 // not finite or lies outside the 64-bit range is not a value the camera could
 // be given: kErrValueNotSupported. Any other tag: kErrWrongType.
 inline Herror ReadInteger(const Hcpar &value, int64_t *out) {
@@ -32,7 +32,7 @@ inline Herror ReadInteger(const Hcpar &value, int64_t *out) {
   return kErrWrongType;
 }
 
-// Real value: tag 2 as it is, tag 1 converted. Any other tag: kErrWrongType.
+// Real value: DOUBLE_PAR as it is, LONG_PAR converted. Any other tag: kErrWrongType.
 inline Herror ReadReal(const Hcpar &value, double *out) {
   if (value.type == DOUBLE_PAR) {
     *out = value.par.d;
@@ -45,7 +45,7 @@ inline Herror ReadReal(const Hcpar &value, double *out) {
   return kErrWrongType;
 }
 
-// Text value: tag 4 with a text; a null text is no value (kErrValueNotSupported).
+// Text value: STRING_PAR with a text; a null text is no value (kErrValueNotSupported).
 inline Herror ReadText(const Hcpar &value, const char **out) {
   if (value.type != STRING_PAR) return kErrWrongType;
   if (value.par.s == nullptr) return kErrValueNotSupported;

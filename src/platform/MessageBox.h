@@ -2,13 +2,12 @@
 // ANSI message box and waits for the user; elsewhere it writes one line to
 // standard error (caption, ": ", text; the text alone when the caption is
 // empty), converted from the text's code page to UTF-8, and does not wait.
+// `code_page` is one of Languages.h.
 #pragma once
 
-namespace tb::platform {
+#include "Languages.h"
 
-constexpr int kCodePageAscii = 1252;
-constexpr int kCodePageSimplifiedChinese = 936;
-constexpr int kCodePageTraditionalChinese = 950;
+namespace tb::platform {
 
 void ShowMessageBox(const char *text, const char *caption, int code_page);
 

@@ -11,12 +11,11 @@ CWinApp *g_CurrentApp = nullptr;
 
 }  // namespace
 
-CWinApp::CWinApp(const char *app_name) : app_name_(app_name) {
+CWinApp::CWinApp() {
   g_CurrentApp = this;
 }
 
 CWinApp::~CWinApp() {
-  static_cast<void>(app_name_);  // kept for the framework's own use; no name is needed here
   if (g_CurrentApp == this) g_CurrentApp = nullptr;
 }
 

@@ -9,7 +9,7 @@ namespace tb::platform {
 
 class CWinApp {
  public:
-  explicit CWinApp(const char *app_name = nullptr);
+  CWinApp();
   virtual ~CWinApp();
   CWinApp(const CWinApp &) = delete;
   CWinApp &operator=(const CWinApp &) = delete;
@@ -20,9 +20,6 @@ class CWinApp {
 
   // The module's one application object (null before it is constructed).
   static CWinApp *Current();
-
- private:
-  const char *app_name_;
 };
 
 // Runs the current application's start hook; called by the platform at attach.

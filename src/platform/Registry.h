@@ -22,7 +22,6 @@ class RegistryKey {
   // and always terminated. False when the key is not open or the value is missing.
   bool ReadString(const char *name, char *buffer, size_t size) const;
   void Close();
-  bool IsOpen() const { return handle_ != nullptr; }
 
  private:
   void *handle_ = nullptr;

@@ -30,13 +30,6 @@ constexpr SdkEntryTable RefusingTable() {
 
 SdkEntryTable g_Sdk = RefusingTable();
 
-const char *const kSdkOperationNames[] = {
-#define TB_SDK_NAME(name, params, args) #name,
-    TB_SDK_OPERATIONS(TB_SDK_NAME)
-#undef TB_SDK_NAME
-};
-const size_t kSdkOperationCount = sizeof(kSdkOperationNames) / sizeof(kSdkOperationNames[0]);
-
 size_t BindSdkEntries(void *library, SymbolLookup lookup) {
   g_Sdk = RefusingTable();
   size_t bound = 0;

@@ -23,10 +23,6 @@ struct SdkEntryTable {
 // initialiser, the table of refusing stand-ins, in SdkEntryTable.cpp.
 extern SdkEntryTable g_Sdk;
 
-// Names of every operation, in table order.
-extern const char *const kSdkOperationNames[];
-extern const size_t kSdkOperationCount;
-
 // Binds every operation by name through lookup(library, name); a null answer
 // leaves that operation on its refusing stand-in. Returns the number bound.
 using SymbolLookup = void *(*)(void *library, const char *name);

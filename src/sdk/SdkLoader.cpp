@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "Languages.h"
 #include "RegistryNames.h"
 #include "messages/MessageTable.h"
 #include "platform/DynamicLibrary.h"
@@ -33,21 +34,9 @@ constexpr size_t kMessageSize = 260;      // the formatted load-failure message
 // buffer is recognised instead of being cut into a name of something else.
 constexpr size_t kOversizeReadSize = 4096;
 
-struct LanguageName {
-  const char *text;
-  int32_t language;
-};
-
 // Compared exactly, terminator included: "chinese" or "Chinese " are English.
-constexpr LanguageName kLanguageNames[] = {
-    {"Chinese", kLanguageSimplifiedChinese},
-    {"TradChinese", kLanguageTraditionalChinese},
-};
-
 int32_t LanguageOfText(const char *text) {
-  for (const LanguageName &entry : kLanguageNames)
-    if (std::strcmp(text, entry.text) == 0) return entry.language;
-  return kLanguageEnglish;
+  return tb::platform::LanguageOfRegistryText(text).index;
 }
 
 // Reads a value that must fit `size` bytes, terminator included. False when
@@ -85,9 +74,8 @@ void ShowLoadFailure(const char *path, int32_t code) {
   }
   char message[kMessageSize] = {};
   std::snprintf(message, sizeof message, format, shown.c_str(), static_cast<int>(code));
-  const int code_page = giLoadMsgLanguage == kLanguageSimplifiedChinese ? tb::platform::kCodePageSimplifiedChinese
-                                                                        : tb::platform::kCodePageAscii;
-  tb::platform::ShowMessageBox(message, LoadFailureCaption(giLoadMsgLanguage), code_page);
+  tb::platform::ShowMessageBox(message, LoadFailureCaption(giLoadMsgLanguage),
+                               CodePageOfLanguage(LoadFailureLanguage(giLoadMsgLanguage)));
 }
 
 // The SDK path from a directory; false (with the path cut to its buffer) when

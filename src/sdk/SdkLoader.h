@@ -9,9 +9,9 @@ constexpr int32_t kSdkLoadOk = 0;
 constexpr int32_t kSdkLoadNoCompany = -5;
 constexpr int32_t kSdkLoadFailed = -1;
 
-// Locates, loads and binds the SDK: 0, -5 (no company name) or -1 (not loaded).
+// Locates, loads and binds the SDK: kSdkLoadOk, kSdkLoadNoCompany or kSdkLoadFailed.
 int32_t LoadCameraSdk();
-// 0, 1 or 2 from the "Settings" key's "Language" value; 0 on any failure.
+// The language index from the "Settings" key's "Language" value; kLanguageEnglish on any failure.
 int32_t ReadLanguageIndex();
 // Unloads the SDK if it is loaded; returns 0.
 int32_t FreeCameraSdk();

@@ -14,7 +14,8 @@ constexpr size_t kModulePathSize = 260;
 
 }  // namespace
 
-CSorvikApp::CSorvikApp() : tb::platform::CWinApp(nullptr) {
+// The framework's object is made with no application name.
+CSorvikApp::CSorvikApp() : tb::platform::CWinApp() {
   gbSdkReady = 0;
 }
 

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Languages.h"
 #include "halcon/HalconTypes.h"
 #include "state/InstanceData.h"
 #include "tbcamsdk/TbSdkTypes.h"
@@ -22,9 +23,10 @@ extern AcqClass *fgClass;                            // the class record of the 
 extern int32_t giOpenCount;                          // handles open now
 
 // ------------------------------------------------------------ device list
-// Owner: open (device/), which enumerates the cameras into it; the
-// information entry (interface/) reads it and keeps the texts of its last
-// camera-list answer, which the host reads until the next query.
+// Owner: the device list (device/DeviceList.cpp), whose EnumerateCameras
+// fills it for the open entry and for the information entry's camera list,
+// both exclusive entries; the information entry (interface/) keeps the texts
+// of its last camera-list answer, which the host reads until the next query.
 
 // Longest display name of a camera: 63 + "@ETH" + 63 characters.
 constexpr int kMaxDisplayNameLength = 63 + 4 + 63;
@@ -40,9 +42,9 @@ extern char g_CameraNames[kTbMaxDevices][kCameraNameSize];  // the camera list's
 // Owner: the module's start and stop (sdk/), which load, bind and release the
 // SDK and read the language once; everything else only reads them.
 
-constexpr int32_t kLanguageEnglish = 0;
-constexpr int32_t kLanguageSimplifiedChinese = 1;
-constexpr int32_t kLanguageTraditionalChinese = 2;
+using tb::platform::kLanguageEnglish;
+using tb::platform::kLanguageSimplifiedChinese;
+using tb::platform::kLanguageTraditionalChinese;
 
 extern int32_t gbSdkReady;         // 1 once the SDK is loaded, bound and initialised
 extern void *ghSdkModule;          // the loaded SDK library; null when not loaded

@@ -2,15 +2,24 @@
 // match each other, every other byte only itself, on every platform and in
 // every locale alike (the C run-time's case-insensitive comparison in the
 // C locale). Parameter names and value texts, the host's camera names and
-// registry key paths and value names all compare this way.
+// registry key paths and value names all compare this way, in the module and
+// in tbacq (its option keys, script words and host names too).
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace tb::text {
 
 constexpr char AsciiLower(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// The text with its letters A-Z lowered, every other byte as it was.
+inline std::string AsciiLower(std::string_view text) {
+  std::string lower(text);
+  for (char &c : lower) c = AsciiLower(c);
+  return lower;
 }
 
 // True when the two texts have the same length and equal bytes ignoring ASCII case.

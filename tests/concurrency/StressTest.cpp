@@ -21,6 +21,7 @@
 
 #include "TbSimFrameStamp.h"
 #include "TestSupport.h"
+#include "halcon/HostErrors.h"
 #include "state/InstanceData.h"
 
 namespace {
@@ -35,7 +36,6 @@ constexpr int32_t kWidth = 64;
 constexpr int32_t kHeight = 48;
 constexpr int32_t kTriggerContinuous = 0;
 constexpr int32_t kTriggerSoftware = 1;
-constexpr int32_t kCameraListQuery = 12;
 constexpr size_t kMaxFailuresKept = 5;
 
 std::string CameraName(int index) {
@@ -172,7 +172,7 @@ class ConcurrencyStress : public tbtest::ModuleTest {
     opened.ArriveAndWait();
     if (handle) GrabRuns(*handle, static_cast<uint32_t>(camera), colour, report);
     grabbed.ArriveAndWait();
-    if (handle) report.Expect(handle->Close() == H_MSG_TRUE, "close");
+    if (handle) report.Expect(handle->Close() == tb::kOk, "close");
   }
 
   void GrabRuns(halcon::Handle &handle, uint32_t camera, bool colour, Report &report) {
@@ -187,12 +187,12 @@ class ConcurrencyStress : public tbtest::ModuleTest {
       const bool run_start = f % kFramesPerRun == 0;
       if (run_start && synchronous && run % 4 == 0)
         // Otherwise the first grab of the run switches the camera to software trigger itself.
-        report.Expect(handle.SetParam("trigger_mode", halcon::Value::Int(kTriggerSoftware)) == H_MSG_TRUE,
+        report.Expect(handle.SetParam("trigger_mode", halcon::Value::Int(kTriggerSoftware)) == tb::kOk,
                       "set trigger_mode");
-      if (run_start && !synchronous) report.Expect(handle.GrabStart(-1.0) == H_MSG_TRUE, "grab start");
+      if (run_start && !synchronous) report.Expect(handle.GrabStart(-1.0) == tb::kOk, "grab start");
 
       const Herror grabbed = synchronous ? handle.Grab(&images) : handle.GrabAsync(-1.0, &images);
-      if (grabbed != H_MSG_TRUE) {
+      if (grabbed != tb::kOk) {
         report.Fail("grab " + std::to_string(f) + " answered " + std::to_string(grabbed));
         continue;
       }
@@ -202,23 +202,23 @@ class ConcurrencyStress : public tbtest::ModuleTest {
       switch (f % 6) {
         case 0:
           shutter = 100 + f;
-          report.Expect(handle.SetParam("shutter", halcon::Value::Int(shutter)) == H_MSG_TRUE, "set shutter");
+          report.Expect(handle.SetParam("shutter", halcon::Value::Int(shutter)) == tb::kOk, "set shutter");
           break;
         case 1:
-          report.Expect(handle.GetParam("shutter", &values) == H_MSG_TRUE && Integer(values, shutter),
+          report.Expect(handle.GetParam("shutter", &values) == tb::kOk && Integer(values, shutter),
                         "shutter read back at " + std::to_string(f));
           break;
         case 2:
           gain = 1.0 + 0.5 * (f % 10);
-          report.Expect(handle.SetParam("gain", halcon::Value::Real(gain)) == H_MSG_TRUE, "set gain");
+          report.Expect(handle.SetParam("gain", halcon::Value::Real(gain)) == tb::kOk, "set gain");
           break;
         case 3:
-          report.Expect(handle.GetParam("gain", &values) == H_MSG_TRUE && Real(values, gain),
+          report.Expect(handle.GetParam("gain", &values) == tb::kOk && Real(values, gain),
                         "gain read back at " + std::to_string(f));
           break;
         default:
           // A synchronous grab leaves the camera on software trigger, an asynchronous one on continuous.
-          report.Expect(handle.GetParam("trigger_mode", &values) == H_MSG_TRUE &&
+          report.Expect(handle.GetParam("trigger_mode", &values) == tb::kOk &&
                             Integer(values, synchronous ? kTriggerSoftware : kTriggerContinuous),
                         "trigger mode at " + std::to_string(f));
           break;
@@ -232,14 +232,15 @@ class ConcurrencyStress : public tbtest::ModuleTest {
     std::vector<halcon::Value> values;
     while (!done.load() || report.rounds < kMinInfoRounds) {
       const std::string round = " in round " + std::to_string(report.rounds);
-      report.Expect(module_->Info(kCameraListQuery, &text, &values) == H_MSG_TRUE, "camera list" + round);
+      report.Expect(module_->Info(kQueryCameraList, &text, &values) == tb::kOk, "camera list" + round);
       bool names = values.size() == kGrabbingCameras + 1;
       for (size_t i = 0; names && i < values.size(); ++i)
         names = values[i].type == STRING_PAR && values[i].s == CameraName(static_cast<int>(i));
       report.Expect(names, "camera list of " + std::to_string(values.size()) + round);
-      report.Expect(module_->Info(3, &text, &values) == H_MSG_TRUE && !values.empty(), "defaults" + round);
-      report.Expect(module_->Info(6, &text, &values) == H_MSG_TRUE && values.size() == 1, "revision" + round);
-      report.Expect(module_->Info(4, &text, &values) == H_MSG_TRUE && !values.empty(), "parameters" + round);
+      report.Expect(module_->Info(kQueryDefaults, &text, &values) == tb::kOk && !values.empty(), "defaults" + round);
+      report.Expect(module_->Info(kQueryRevision, &text, &values) == tb::kOk && values.size() == 1, "revision" + round);
+      report.Expect(module_->Info(kQueryParameters, &text, &values) == tb::kOk && !values.empty(),
+                    "parameters" + round);
       ++report.rounds;
     }
   }
@@ -258,8 +259,8 @@ class ConcurrencyStress : public tbtest::ModuleTest {
         report.Fail("open answered " + std::to_string(status) + round);
         continue;
       }
-      report.Expect(handle->GetParam("trigger_mode", &values) == H_MSG_TRUE, "get trigger_mode" + round);
-      report.Expect(handle->Close() == H_MSG_TRUE, "close" + round);
+      report.Expect(handle->GetParam("trigger_mode", &values) == tb::kOk, "get trigger_mode" + round);
+      report.Expect(handle->Close() == tb::kOk, "close" + round);
     }
   }
 };
@@ -352,7 +353,7 @@ TEST_F(ConcurrencyStress, EightCamerasGrabWhileOthersOpenCloseAndQuery) {
     ASSERT_TRUE(all.back()) << "handle " << i;
   }
   EXPECT_EQ(module_->Class().OpenRequest(module_->Proc(), &next), nullptr);
-  for (auto &handle : all) EXPECT_EQ(handle->Close(), H_MSG_TRUE);
+  for (auto &handle : all) EXPECT_EQ(handle->Close(), tb::kOk);
   EXPECT_EQ(halcon::LiveAllocationBytes(), live_bytes);
 }
 

@@ -64,7 +64,7 @@ std::unique_ptr<halcon::Module> LoadModule() {
   std::unique_ptr<halcon::Module> module = halcon::Module::Load(TB_FUZZ_MODULE_PATH, &error);
   if (!module) Fail("module does not load: " + error);
   const Herror registered = module->Init();
-  if (registered != H_MSG_TRUE) Fail("FGInit answers " + std::to_string(registered));
+  if (registered != tb::kOk) Fail("FGInit answers " + std::to_string(registered));
   halcon::ResetHostState();
   std::remove(registry.c_str());
   rmdir(dir);
@@ -83,14 +83,15 @@ struct Vocabulary {
 Vocabulary AskVocabulary() {
   Vocabulary vocabulary;
   std::vector<halcon::Value> listed;
-  if (TheModule().Info(4, nullptr, &listed) != H_MSG_TRUE || listed.empty()) Fail("information query 4 fails");
+  if (TheModule().Info(kQueryParameters, nullptr, &listed) != tb::kOk || listed.empty())
+    Fail("the parameters query fails");
   for (const halcon::Value &value : listed) vocabulary.names.push_back(value.s);
   for (const char *name : kHostGenericNames) vocabulary.names.push_back(name);
 
   std::unique_ptr<halcon::Handle> handle = OpenCamera(kColourCamera, "BGR24");
   for (const std::string &name : vocabulary.names) {
     std::vector<halcon::Value> values;
-    if (handle->GetParam(name + "_values", &values) != H_MSG_TRUE) continue;
+    if (handle->GetParam(name + "_values", &values) != tb::kOk) continue;
     for (const halcon::Value &value : values)
       if (value.type == STRING_PAR) vocabulary.texts.push_back(value.s);
   }

@@ -27,8 +27,8 @@ LoadedModule LoadWithCurrentRegistry() {
   return loaded;
 }
 
-LoadedModule LoadUnder(const tbtest::RegistrySpec &spec) {
-  tbtest::InstallRegistry(spec);
+LoadedModule LoadUnder(const tbtest::RegistrySetup &setup) {
+  tbtest::InstallRegistry(setup);
   return LoadWithCurrentRegistry();
 }
 

@@ -20,9 +20,9 @@ struct LoadedModule {
   std::string path;  // the copy's file
 };
 
-// Installs `spec`, clears the simulator's log, loads a fresh copy of the
+// Installs `setup`, clears the simulator's log, loads a fresh copy of the
 // module and captures what it writes to standard error while it starts.
-LoadedModule LoadUnder(const tbtest::RegistrySpec &spec);
+LoadedModule LoadUnder(const tbtest::RegistrySetup &setup);
 // As LoadUnder, with the registry file as given (text written verbatim).
 LoadedModule LoadUnderRegistryText(const std::string &text);
 // Loads a fresh copy under whatever registry is installed now.

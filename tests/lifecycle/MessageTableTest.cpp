@@ -13,7 +13,9 @@
 
 namespace {
 
-std::string ToUtf8(const char *text, const char *code_page) {
+// A language's text as UTF-8, through the system's converter of its code page.
+std::string ToUtf8(const char *text, int32_t language) {
+  const char *code_page = tb::platform::LanguageOfIndex(language).iconv_name;
   iconv_t converter = iconv_open("UTF-8", code_page);
   if (converter == reinterpret_cast<iconv_t>(-1)) return "<no converter for " + std::string(code_page) + ">";
   std::string input(text);
@@ -47,8 +49,10 @@ const MessageCase kMessages[] = {
 TEST(LifecycleMessages, TextsInTheirCodePages) {
   for (const MessageCase &m : kMessages) {
     EXPECT_STREQ(GetMessageText(m.number, kLanguageEnglish), m.english) << m.number;
-    EXPECT_EQ(ToUtf8(GetMessageText(m.number, kLanguageSimplifiedChinese), "CP936"), m.simplified) << m.number;
-    EXPECT_EQ(ToUtf8(GetMessageText(m.number, kLanguageTraditionalChinese), "CP950"), m.traditional) << m.number;
+    EXPECT_EQ(ToUtf8(GetMessageText(m.number, kLanguageSimplifiedChinese), kLanguageSimplifiedChinese), m.simplified)
+        << m.number;
+    EXPECT_EQ(ToUtf8(GetMessageText(m.number, kLanguageTraditionalChinese), kLanguageTraditionalChinese), m.traditional)
+        << m.number;
   }
 }
 
@@ -57,9 +61,9 @@ TEST(LifecycleMessages, LoadFailureTexts) {
                "Failed to load file[%s] ,put the file on the directory or re-install the platform and try again!  "
                "Err %d");
   EXPECT_STREQ(LoadFailureCaption(kLanguageEnglish), "Error");
-  EXPECT_EQ(ToUtf8(LoadFailureFormat(kLanguageSimplifiedChinese), "CP936"),
+  EXPECT_EQ(ToUtf8(LoadFailureFormat(kLanguageSimplifiedChinese), kLanguageSimplifiedChinese),
             "文件[%s]加载失败 ,请确认该路径存在该文件或者重新进行安装! Err %d");
-  EXPECT_EQ(ToUtf8(LoadFailureCaption(kLanguageSimplifiedChinese), "CP936"), "错误");
+  EXPECT_EQ(ToUtf8(LoadFailureCaption(kLanguageSimplifiedChinese), kLanguageSimplifiedChinese), "错误");
   // Traditional Chinese readers get the English message.
   EXPECT_STREQ(LoadFailureFormat(kLanguageTraditionalChinese), LoadFailureFormat(kLanguageEnglish));
   EXPECT_STREQ(LoadFailureCaption(kLanguageTraditionalChinese), "Error");
@@ -75,7 +79,7 @@ TEST(LifecycleMessages, LookupRules) {
   EXPECT_STREQ(GetMessageText(0, kLanguageSimplifiedChinese), "");
   EXPECT_STREQ(GetMessageText(-5, kLanguageEnglish), "");
   EXPECT_STREQ(GetMessageText(100000, kLanguageEnglish), "");
-  EXPECT_EQ(CodePageOfLanguage(kLanguageEnglish), tb::platform::kCodePageAscii);
+  EXPECT_EQ(CodePageOfLanguage(kLanguageEnglish), tb::platform::kCodePageWesternEuropean);
   EXPECT_EQ(CodePageOfLanguage(kLanguageSimplifiedChinese), tb::platform::kCodePageSimplifiedChinese);
   EXPECT_EQ(CodePageOfLanguage(kLanguageTraditionalChinese), tb::platform::kCodePageTraditionalChinese);
 }

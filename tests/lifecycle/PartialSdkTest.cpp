@@ -10,12 +10,12 @@ namespace {
 TEST(LifecyclePartialSdk, StartsAndRegistersWithoutMostOperations) {
   tbtest::SetEnv("TBCAMSIM_CONFIG", std::nullopt);
   halcon::ResetHostState();
-  tbtest::RegistrySpec spec;
-  spec.sdk_path = lifecycle::PartialSdkDir();
-  spec.language = "TradChinese";
+  tbtest::RegistrySetup setup;
+  setup.sdk_path = lifecycle::PartialSdkDir();
+  setup.language = "TradChinese";
   // Module copies loaded earlier in this process may share the library.
   const int32_t earlier_inits = std::max(lifecycle::PartialSdk().Counter("PartialSdkInitCalls"), 0);
-  lifecycle::LoadedModule loaded = lifecycle::LoadUnder(spec);
+  lifecycle::LoadedModule loaded = lifecycle::LoadUnder(setup);
   ASSERT_TRUE(loaded.module);
   EXPECT_EQ(loaded.stderr_text, "");
   ASSERT_EQ(loaded.module->Init(), 2);

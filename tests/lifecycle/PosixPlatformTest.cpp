@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "RegistryNames.h"
 #include "TestSupport.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/MessageBox.h"
@@ -42,14 +43,14 @@ TEST(LifecyclePosixRegistry, ReadsTheFileNamedInTheEnvironment) {
   EXPECT_STREQ(value, "/opt/talbrix");
   EXPECT_FALSE(key.ReadString("Language", value, sizeof value));
   key.Close();
-  EXPECT_FALSE(key.IsOpen());
   EXPECT_FALSE(key.ReadString("SdkPath", value, sizeof value)) << "a closed key reads nothing";
 
   // A key that only has keys below it exists; a missing one does not.
   EXPECT_TRUE(key.Open("Software\\Talbrix"));
   EXPECT_FALSE(key.ReadString("SdkPath", value, sizeof value));
+  ASSERT_TRUE(key.Open("Software\\talbrix\\SETTINGS_X64"));
   EXPECT_FALSE(key.Open("Software\\Talbrix\\Settings"));
-  EXPECT_FALSE(key.IsOpen());
+  EXPECT_FALSE(key.ReadString("SdkPath", value, sizeof value)) << "a refused open leaves no key open";
 }
 
 TEST(LifecyclePosixRegistry, CutsAtTheBuffersLastByte) {
@@ -165,7 +166,6 @@ TEST(LifecyclePosixRegistry, FileOverTheSizeLimitIsRefusedAndClosed) {
     }
     const size_t before = OpenDescriptorCount();
     for (int i = 0; i < 64; ++i) EXPECT_FALSE(key.Open("A"));
-    EXPECT_FALSE(key.IsOpen());
     EXPECT_EQ(OpenDescriptorCount(), before) << "a refused read left files open";
   }
 }
@@ -173,8 +173,8 @@ TEST(LifecyclePosixRegistry, FileOverTheSizeLimitIsRefusedAndClosed) {
 // Without the variable the machine's file is read; it is not there on a
 // build machine, unless someone installed one.
 TEST(LifecyclePosixRegistry, DefaultFile) {
-  tbtest::SetEnv("TALBRIX_REGISTRY", std::nullopt);
-  if (std::filesystem::exists("/etc/talbrix/registry.reg")) GTEST_SKIP() << "this machine has a registry file";
+  tbtest::SetEnv(tb::platform::kRegistryFileVariable, std::nullopt);
+  if (std::filesystem::exists(tb::platform::kDefaultRegistryFile)) GTEST_SKIP() << "this machine has a registry file";
   RegistryKey key;
   EXPECT_FALSE(key.Open("Software\\Industry Camera"));
 }
@@ -190,10 +190,11 @@ struct MessageCase {
 TEST(LifecyclePosixMessageBox, OneLineOnStandardError) {
   const MessageCase cases[] = {
       {"empty caption: the text alone", "External trigger is not surpported by this camera", "",
-       tb::platform::kCodePageAscii, "External trigger is not surpported by this camera\n"},
-      {"no caption at all", "text", nullptr, tb::platform::kCodePageAscii, "text\n"},
-      {"caption and text", "Failed", "Error", tb::platform::kCodePageAscii, "Error: Failed\n"},
-      {"ASCII page passes bytes unchanged", "caf\xC3\xA9", "", tb::platform::kCodePageAscii, "caf\xC3\xA9\n"},
+       tb::platform::kCodePageWesternEuropean, "External trigger is not surpported by this camera\n"},
+      {"no caption at all", "text", nullptr, tb::platform::kCodePageWesternEuropean, "text\n"},
+      {"caption and text", "Failed", "Error", tb::platform::kCodePageWesternEuropean, "Error: Failed\n"},
+      {"the English code page passes bytes unchanged", "caf\xC3\xA9", "", tb::platform::kCodePageWesternEuropean,
+       "caf\xC3\xA9\n"},
       {"code page 936", "\xC3\xBB\xD3\xD0\xBF\xC9\xD3\xC3\xB5\xC4\xC9\xE8\xB1\xB8", "\xB4\xED\xCE\xF3",
        tb::platform::kCodePageSimplifiedChinese, "错误: 没有可用的设备\n"},
       {"code page 950", "\xA8\x53\xA6\xB3\xA5\x69\xA5\xCE\xAA\xBA\xB3\x5D\xB3\xC6", "",

@@ -13,7 +13,7 @@ namespace {
 
 using lifecycle::LoadedModule;
 using lifecycle::LoadUnder;
-using tbtest::RegistrySpec;
+using tbtest::RegistrySetup;
 
 constexpr unsigned char kPattern = 0xA5;
 
@@ -49,12 +49,12 @@ class LifecycleRegistration : public ::testing::Test {
 
 TEST_F(LifecycleRegistration, RefusedWhileNotReadyWritesNothing) {
   for (const bool no_company : {true, false}) {
-    RegistrySpec spec;
+    RegistrySetup setup;
     if (no_company)
-      spec.company = std::nullopt;
+      setup.company = std::nullopt;
     else
-      spec.sdk_path = tbtest::MakeTempDir("absent") + "/nowhere";
-    LoadedModule loaded = LoadUnder(spec);
+      setup.sdk_path = tbtest::MakeTempDir("absent") + "/nowhere";
+    LoadedModule loaded = LoadUnder(setup);
     ASSERT_TRUE(loaded.module);
     auto record = PatternRecord();
     EXPECT_EQ(lifecycle::CallFGInit(*loaded.module, record->record()), 5);
@@ -66,7 +66,7 @@ TEST_F(LifecycleRegistration, RefusedWhileNotReadyWritesNothing) {
 }
 
 TEST_F(LifecycleRegistration, NullRecordIsRefused) {
-  LoadedModule loaded = LoadUnder(RegistrySpec{});
+  LoadedModule loaded = LoadUnder(RegistrySetup{});
   ASSERT_TRUE(loaded.module);
   EXPECT_EQ(lifecycle::CallFGInit(*loaded.module, nullptr), 5);
   auto record = PatternRecord();
@@ -94,7 +94,7 @@ const std::vector<std::pair<size_t, size_t>> kWrittenRanges = {
 };
 
 TEST_F(LifecycleRegistration, FillsEveryFieldOfTheClassRecord) {
-  LoadedModule loaded = LoadUnder(RegistrySpec{});
+  LoadedModule loaded = LoadUnder(RegistrySetup{});
   ASSERT_TRUE(loaded.module);
   auto host = PatternRecord();
   ASSERT_EQ(lifecycle::CallFGInit(*loaded.module, host->record()), 2);
@@ -136,7 +136,7 @@ TEST_F(LifecycleRegistration, FillsEveryFieldOfTheClassRecord) {
 }
 
 TEST_F(LifecycleRegistration, EntryPointsAreTheModulesOwn) {
-  LoadedModule loaded = LoadUnder(RegistrySpec{});
+  LoadedModule loaded = LoadUnder(RegistrySetup{});
   ASSERT_TRUE(loaded.module);
   auto host = PatternRecord();
   ASSERT_EQ(lifecycle::CallFGInit(*loaded.module, host->record()), 2);

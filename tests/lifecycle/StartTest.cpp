@@ -17,7 +17,7 @@ namespace {
 using lifecycle::LoadedModule;
 using lifecycle::LoadUnder;
 using tbtest::CaseName;
-using tbtest::RegistrySpec;
+using tbtest::RegistrySetup;
 
 class LifecycleStart : public ::testing::Test {
  protected:
@@ -41,7 +41,7 @@ class LifecycleStart : public ::testing::Test {
 }
 
 TEST_F(LifecycleStart, LoadsTheSdkNamedInTheRegistry) {
-  LoadedModule loaded = LoadUnder(RegistrySpec{});
+  LoadedModule loaded = LoadUnder(RegistrySetup{});
   ASSERT_TRUE(loaded.module);
   EXPECT_EQ(loaded.stderr_text, "");
   EXPECT_EQ(tbtest::SimCalls("CameraSdkInit("), std::vector<std::string>{"CameraSdkInit(0)"});
@@ -51,17 +51,17 @@ TEST_F(LifecycleStart, LoadsTheSdkNamedInTheRegistry) {
 // A trailing separator in the registry doubles it in the path; the loader
 // takes such a path as it is.
 TEST_F(LifecycleStart, TrailingSeparatorGivesADoubledOne) {
-  RegistrySpec spec;
-  spec.sdk_path = tbtest::SdkDir() + "/";
-  LoadedModule loaded = LoadUnder(spec);
+  RegistrySetup setup;
+  setup.sdk_path = tbtest::SdkDir() + "/";
+  LoadedModule loaded = LoadUnder(setup);
   ASSERT_TRUE(loaded.module);
   EXPECT_EQ(loaded.stderr_text, "");
   EXPECT_EQ(loaded.module->Init(), 2);
   EXPECT_EQ(tbtest::SimCalls("CameraSdkInit(").size(), 1u);
 
   const std::string absent = tbtest::MakeTempDir("absent") + "/none/";
-  spec.sdk_path = absent;
-  LoadedModule failed = LoadUnder(spec);
+  setup.sdk_path = absent;
+  LoadedModule failed = LoadUnder(setup);
   ASSERT_TRUE(failed.module);
   const std::vector<std::string> lines = lifecycle::Lines(failed.stderr_text);
   ASSERT_GE(lines.size(), 1u) << failed.stderr_text;
@@ -73,10 +73,10 @@ TEST_F(LifecycleStart, TrailingSeparatorGivesADoubledOne) {
 // loader's own explanation follows on the next line. Then the module is
 // loaded but refuses registration.
 TEST_F(LifecycleStart, LoadFailureMessageInEnglish) {
-  RegistrySpec spec;
+  RegistrySetup setup;
   const std::string absent = tbtest::MakeTempDir("absent") + "/nowhere";
-  spec.sdk_path = absent;
-  LoadedModule loaded = LoadUnder(spec);
+  setup.sdk_path = absent;
+  LoadedModule loaded = LoadUnder(setup);
   ASSERT_TRUE(loaded.module) << "a failed start must not refuse the load here";
   const std::vector<std::string> lines = lifecycle::Lines(loaded.stderr_text);
   ASSERT_EQ(lines.size(), 2u) << loaded.stderr_text;
@@ -90,11 +90,11 @@ TEST_F(LifecycleStart, LoadFailureMessageInEnglish) {
 // The Chinese message is converted to UTF-8; a byte the code page cannot
 // read (here in the path) becomes U+FFFD and the rest of the line survives.
 TEST_F(LifecycleStart, ChineseMessageWithUnreadableBytes) {
-  RegistrySpec spec;
+  RegistrySetup setup;
   const std::string absent = tbtest::MakeTempDir("absent") + "/x\xFFy";
-  spec.sdk_path = absent;
-  spec.load_language = "Chinese";
-  LoadedModule loaded = LoadUnder(spec);
+  setup.sdk_path = absent;
+  setup.load_language = "Chinese";
+  LoadedModule loaded = LoadUnder(setup);
   ASSERT_TRUE(loaded.module);
   const std::vector<std::string> lines = lifecycle::Lines(loaded.stderr_text);
   ASSERT_GE(lines.size(), 1u) << loaded.stderr_text;
@@ -119,12 +119,12 @@ class LifecycleLoadMessageLanguage : public LifecycleStart, public ::testing::Wi
 
 TEST_P(LifecycleLoadMessageLanguage, PicksTheMessage) {
   const LoadMessageCase &c = GetParam();
-  RegistrySpec spec;
+  RegistrySetup setup;
   const std::string absent = tbtest::MakeTempDir("absent") + "/nowhere";
-  spec.sdk_path = absent;
-  spec.load_language = c.load_language;
-  spec.language = c.language;
-  LoadedModule loaded = LoadUnder(spec);
+  setup.sdk_path = absent;
+  setup.load_language = c.load_language;
+  setup.language = c.language;
+  LoadedModule loaded = LoadUnder(setup);
   ASSERT_TRUE(loaded.module);
   const std::vector<std::string> lines = lifecycle::Lines(loaded.stderr_text);
   ASSERT_GE(lines.size(), 1u) << c.what;
@@ -162,11 +162,11 @@ class LifecycleSdkLanguage : public LifecycleStart, public ::testing::WithParamI
 
 TEST_P(LifecycleSdkLanguage, IsPassedToTheSdk) {
   const SdkLanguageCase &c = GetParam();
-  RegistrySpec spec;
-  spec.load_language = c.load_language;
-  spec.language = c.language;
-  spec.settings_key = c.settings_key;
-  LoadedModule loaded = LoadUnder(spec);
+  RegistrySetup setup;
+  setup.load_language = c.load_language;
+  setup.language = c.language;
+  setup.settings_key = c.settings_key;
+  LoadedModule loaded = LoadUnder(setup);
   ASSERT_TRUE(loaded.module);
   EXPECT_EQ(tbtest::SimCalls("CameraSdkInit("),
             std::vector<std::string>{"CameraSdkInit(" + std::to_string(c.expected) + ")"})
@@ -196,13 +196,13 @@ TEST_F(LifecycleStart, SdkFromTheCurrentDirectory) {
     bool sdk_path;
   };
   for (const Case &c : {Case{"no Settings_X64 key", false, false}, Case{"no SdkPath value", true, false}}) {
-    RegistrySpec spec;
-    spec.sdk_key = c.sdk_key;
-    if (!c.sdk_path) spec.sdk_path = std::nullopt;
+    RegistrySetup setup;
+    setup.sdk_key = c.sdk_key;
+    if (!c.sdk_path) setup.sdk_path = std::nullopt;
     {
       lifecycle::CurrentDirectory in_sdk_dir(tbtest::SdkDir());
       tbtest::ClearSimCallLog();
-      LoadedModule loaded = LoadUnder(spec);
+      LoadedModule loaded = LoadUnder(setup);
       ASSERT_TRUE(loaded.module) << c.what;
       EXPECT_EQ(loaded.stderr_text, "") << c.what;
       EXPECT_EQ(tbtest::SimCalls("CameraSdkInit(").size(), 1u) << c.what;
@@ -211,7 +211,7 @@ TEST_F(LifecycleStart, SdkFromTheCurrentDirectory) {
     {
       const std::string empty = tbtest::MakeTempDir("empty");
       lifecycle::CurrentDirectory in_empty_dir(empty);
-      LoadedModule loaded = LoadUnder(spec);
+      LoadedModule loaded = LoadUnder(setup);
       ASSERT_TRUE(loaded.module) << c.what;
       const std::vector<std::string> lines = lifecycle::Lines(loaded.stderr_text);
       ASSERT_GE(lines.size(), 1u) << c.what;
@@ -226,12 +226,12 @@ TEST_F(LifecycleStart, SdkFromTheCurrentDirectory) {
 TEST_F(LifecycleStart, WithoutCompanyFailsSilently) {
   struct Case {
     const char *what;
-    std::optional<std::string> registry_text;  // else the RegistrySpec
-    RegistrySpec spec;
+    std::optional<std::string> registry_text;  // else the RegistrySetup
+    RegistrySetup setup;
   };
-  RegistrySpec no_company;
+  RegistrySetup no_company;
   no_company.company = std::nullopt;
-  RegistrySpec long_company;  // one byte more than its 64-byte buffer holds
+  RegistrySetup long_company;  // one byte more than its 64-byte buffer holds
   long_company.company = std::string(64, 'C');
   const std::vector<Case> cases = {
       {"no Company value", std::nullopt, no_company},
@@ -247,7 +247,7 @@ TEST_F(LifecycleStart, WithoutCompanyFailsSilently) {
        {}},
   };
   for (const Case &c : cases) {
-    LoadedModule loaded = c.registry_text ? lifecycle::LoadUnderRegistryText(*c.registry_text) : LoadUnder(c.spec);
+    LoadedModule loaded = c.registry_text ? lifecycle::LoadUnderRegistryText(*c.registry_text) : LoadUnder(c.setup);
     ASSERT_TRUE(loaded.module) << c.what;
     EXPECT_EQ(loaded.stderr_text, "") << c.what;
     EXPECT_TRUE(tbtest::SimCalls("CameraSdkInit(").empty()) << c.what;
@@ -263,10 +263,10 @@ TEST_F(LifecycleStart, WithoutCompanyFailsSilently) {
 
 // The longest company name that fits its buffer names the keys.
 TEST_F(LifecycleStart, CompanyNameThatJustFits) {
-  RegistrySpec spec;
-  spec.company = std::string(63, 'C');
-  spec.language = "Chinese";
-  LoadedModule loaded = LoadUnder(spec);
+  RegistrySetup setup;
+  setup.company = std::string(63, 'C');
+  setup.language = "Chinese";
+  LoadedModule loaded = LoadUnder(setup);
   ASSERT_TRUE(loaded.module);
   EXPECT_EQ(loaded.stderr_text, "");
   EXPECT_EQ(tbtest::SimCalls("CameraSdkInit("), std::vector<std::string>{"CameraSdkInit(1)"});
@@ -289,9 +289,9 @@ TEST_P(LifecycleLongSdkPath, IsRefusedNotCut) {
   const LongPathCase &c = GetParam();
   const std::string directory = lifecycle::AbsentDirectoryOfLength(c.directory_length);
   ASSERT_EQ(directory.size(), c.directory_length);
-  RegistrySpec spec;
-  spec.sdk_path = directory;
-  LoadedModule loaded = LoadUnder(spec);
+  RegistrySetup setup;
+  setup.sdk_path = directory;
+  LoadedModule loaded = LoadUnder(setup);
   ASSERT_TRUE(loaded.module);
   EXPECT_EQ(loaded.module->Init(), 5);
 
@@ -329,10 +329,10 @@ TEST_F(LifecycleStart, LongCurrentDirectoryIsRefused) {
   std::string deep = tbtest::MakeTempDir("deep");
   while (deep.size() < 300) deep += "/" + std::string(60, 'd');
   std::filesystem::create_directories(deep);
-  RegistrySpec spec;
-  spec.sdk_path = std::nullopt;
+  RegistrySetup setup;
+  setup.sdk_path = std::nullopt;
   lifecycle::CurrentDirectory in_deep_dir(deep);
-  LoadedModule loaded = LoadUnder(spec);
+  LoadedModule loaded = LoadUnder(setup);
   ASSERT_TRUE(loaded.module);
   EXPECT_EQ(loaded.module->Init(), 5);
   const std::vector<std::string> lines = lifecycle::Lines(loaded.stderr_text);
@@ -344,7 +344,7 @@ TEST_F(LifecycleStart, LongCurrentDirectoryIsRefused) {
 // after the host let go of it, neither reloads the SDK nor initialises it
 // again, because the module keeps itself loaded.
 TEST_F(LifecycleStart, StartsOnceAndStaysLoaded) {
-  LoadedModule loaded = LoadUnder(RegistrySpec{});
+  LoadedModule loaded = LoadUnder(RegistrySetup{});
   ASSERT_TRUE(loaded.module);
   ASSERT_FALSE(loaded.path.empty());
   EXPECT_EQ(loaded.module->Init(), 2);
@@ -364,9 +364,9 @@ TEST_F(LifecycleStart, StartsOnceAndStaysLoaded) {
 // A module whose start failed holds nothing and is unloaded with the host's
 // reference.
 TEST_F(LifecycleStart, FailedStartDoesNotPin) {
-  RegistrySpec spec;
-  spec.company = std::nullopt;
-  LoadedModule loaded = LoadUnder(spec);
+  RegistrySetup setup;
+  setup.company = std::nullopt;
+  LoadedModule loaded = LoadUnder(setup);
   ASSERT_TRUE(loaded.module);
   ASSERT_FALSE(loaded.path.empty());
   loaded.module.reset();
@@ -386,9 +386,9 @@ TEST_F(LifecycleStart, UnreadableOwnPathSkipsThePinAndStopReleasesTheSdk) {
   const std::string copy = deep + "/hAcqTalbrix.so";
   std::filesystem::copy_file(tbtest::ModulePath(), copy);
 
-  RegistrySpec spec;
-  spec.sdk_path = lifecycle::PartialSdkDir();
-  tbtest::InstallRegistry(spec);
+  RegistrySetup setup;
+  setup.sdk_path = lifecycle::PartialSdkDir();
+  tbtest::InstallRegistry(setup);
   std::string error;
   auto module = halcon::Module::Load(copy, &error);
   ASSERT_TRUE(module) << error;

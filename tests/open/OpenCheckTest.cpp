@@ -170,7 +170,7 @@ TEST_F(OpenCheckTest, MessagesAreShownInTheModulesLanguage) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.language);
-    tbtest::RegistrySpec registry;
+    tbtest::RegistrySetup registry;
     registry.language = c.language;
     tbtest::InstallRegistry(registry);
     std::string error;

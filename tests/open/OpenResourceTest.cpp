@@ -193,8 +193,7 @@ TEST_F(OpenResourceTest, BufferSizeOfHugeSensorsDoesNotWrap) {
     SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
     const std::string json = R"({"cameras": [{"friendly_name": "Huge", "width": )" + std::to_string(c.width) +
                              R"(, "height": )" + std::to_string(c.height) + "}]}";
-    if (TbSimLoadConfigText(json.c_str()) != 0)
-      GTEST_SKIP() << "the simulator does not offer a sensor this large: " << TbSimLastError();
+    ASSERT_EQ(TbSimLoadConfigText(json.c_str()), 0) << TbSimLastError();
     tbtest::ClearSimCallLog();
     const int slot = NextSlot();
     Herror status = 0;

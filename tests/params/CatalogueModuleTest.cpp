@@ -1,8 +1,6 @@
 // The catalogue queries through the module's get entry, with and without a
-// camera: every answer of the three tables, checked against the parameter
-// reference, and the queries they do not answer.
-
-#include <cstring>
+// camera: every answer of the three tables, checked against the hand-typed
+// catalogue fixture, and the queries they do not answer.
 
 #include "ParamsFixture.h"
 #include "halcon/HostErrors.h"
@@ -23,10 +21,9 @@ class ParamsCatalogueThroughModule : public ParamsTest {
     }
   }
   void ExpectEveryTable() {
-    ExpectAll(Reference().descriptions);
-    ExpectAll(Reference().values);
-    ExpectAll(Reference().ranges);
-    ExpectAll(kHostParameterCases);
+    ExpectAll(Expected().descriptions);
+    ExpectAll(Expected().values);
+    ExpectAll(Expected().ranges);
     EXPECT_TRUE(Calls().empty());  // catalogue answers never reach the camera
   }
 };
@@ -44,10 +41,10 @@ TEST_F(ParamsCatalogueThroughModule, EveryAnswerWithoutACamera) {
 
 TEST_F(ParamsCatalogueThroughModule, UnansweredQueries) {
   ASSERT_NO_FATAL_FAILURE(OpenCamera());
-  std::vector<std::string> queries = Reference().unanswered;
+  std::vector<std::string> queries = Expected().unanswered;
   ASSERT_FALSE(queries.empty());
-  for (const char *query : kFurtherUnansweredQueries)
-    if (std::strcmp(query, "shutter") != 0) queries.push_back(query);  // "shutter" is a parameter of its own
+  for (const std::string &query : kFurtherUnansweredQueries)
+    if (query != "shutter") queries.push_back(query);  // "shutter" is a parameter of its own
   for (const std::string &query : queries) {
     SCOPED_TRACE(query);
     const GetAnswer answer = Get(query);

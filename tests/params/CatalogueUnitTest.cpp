@@ -1,24 +1,26 @@
 // The catalogue and the region rules on their own, linked straight into the
-// test: every query's answer against the parameter reference, what is not
-// answered, and the name lists.
+// test: every query's answer against the hand-typed catalogue fixture, what is
+// not answered, and the name lists.
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <array>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
-#include "ParameterReference.h"
+#include "CatalogueFixture.h"
 #include "halcon/HostErrors.h"
 #include "params/Catalogue.h"
+#include "params/Choices.h"
 #include "params/Region.h"
 
 namespace {
 
 using paramstest::CatalogueCase;
+using paramstest::Expected;
 using paramstest::Normalise;
-using paramstest::Reference;
 using paramstest::Render;
 
 // Answer records beyond the answer keep this marker.
@@ -59,17 +61,36 @@ void ExpectAnswers(const std::vector<CatalogueCase> &cases) {
   }
 }
 
+// The fixture agrees with itself: every row's records are of its type, and
+// the rows are the names of the lists.
+TEST(ParamsCatalogueFixture, RowsMatchTheirTypesAndTheLists) {
+  std::set<std::string> listed, write_only, read_only;
+  for (const paramstest::ParamRow &row : paramstest::kParamRows) {
+    SCOPED_TRACE(row.name);
+    const std::string prefix = std::string(1, row.type[0]) + ":";  // "i:", "r:" or "s:"
+    for (const std::string &record : row.values) EXPECT_EQ(record.substr(0, 2), prefix);
+    for (const std::string &record : row.range) EXPECT_EQ(record.substr(0, 2), prefix);
+    EXPECT_TRUE(row.range.empty() || row.range.size() == 4);
+    if (row.list != 'H') listed.insert(row.name);
+    if (row.list == 'W') write_only.insert(row.name);
+    if (row.list == 'R') read_only.insert(row.name);
+  }
+  using Names = std::vector<std::string>;
+  const auto as_set = [](const Names &names) { return std::set<std::string>(names.begin(), names.end()); };
+  EXPECT_EQ(listed, as_set(paramstest::kParamsListOrder));
+  EXPECT_EQ(paramstest::kParamsListOrder.size(), 54u);
+  EXPECT_EQ(write_only, as_set(paramstest::kWriteOnlyListOrder));
+  EXPECT_EQ(read_only, as_set(paramstest::kReadOnlyListOrder));
+}
+
 TEST(ParamsCatalogue, EveryDescriptionIsAnsweredByteForByte) {
-  ExpectAnswers(Reference().descriptions);
+  ExpectAnswers(Expected().descriptions);
 }
 TEST(ParamsCatalogue, EveryValueListIsAnsweredInOrder) {
-  ExpectAnswers(Reference().values);
+  ExpectAnswers(Expected().values);
 }
 TEST(ParamsCatalogue, EveryRangeIsAnsweredAsMinimumMaximumStepDefault) {
-  ExpectAnswers(Reference().ranges);
-}
-TEST(ParamsCatalogue, TheHostsOwnParameter) {
-  ExpectAnswers(paramstest::kHostParameterCases);
+  ExpectAnswers(Expected().ranges);
 }
 
 TEST(ParamsCatalogue, ResolutionModDescriptionCarriesTheGbkComma) {
@@ -113,7 +134,7 @@ TEST(ParamsCatalogue, NameIgnoresCaseButTheSuffixDoesNot) {
 }
 
 TEST(ParamsCatalogue, UnansweredQueriesWriteNothing) {
-  std::vector<std::string> queries = Reference().unanswered;
+  std::vector<std::string> queries = Expected().unanswered;
   ASSERT_FALSE(queries.empty());
   queries.insert(queries.end(), paramstest::kFurtherUnansweredQueries.begin(),
                  paramstest::kFurtherUnansweredQueries.end());
@@ -129,26 +150,22 @@ TEST(ParamsCatalogue, UnansweredQueriesWriteNothing) {
 TEST(ParamsCatalogue, DescriptionLeavesThePresetCount) {
   Hcpar values[8];
   int32_t count = 5;
-  ASSERT_EQ(tb::params::LookUpDescription("gain_description", values, &count), tb::kOk);
+  ASSERT_EQ(tb::params::AnswerCatalogueQuery("gain_description", values, &count), tb::kOk);
   EXPECT_EQ(count, 5);
-  EXPECT_EQ(tb::params::LookUpRange("gain_description", values, &count), tb::kErrUnknownParam);
-  EXPECT_EQ(tb::params::LookUpValues("gain_range", values, &count), tb::kErrUnknownParam);
 }
 
 std::vector<std::string> Names(const char *const *list, size_t count) {
   return {list, list + count};
 }
-
-std::vector<std::string> Sorted(std::vector<std::string> names) {
-  std::sort(names.begin(), names.end());
-  return names;
+template <size_t N>
+std::vector<std::string> Names(const std::array<const char *, N> &list) {
+  return {list.begin(), list.end()};
 }
 
 TEST(ParamsCatalogueLists, NameListsInTheirOrder) {
-  EXPECT_EQ(Names(tb::params::g_ParamsList, tb::params::kNumParams), Reference().names);
-  EXPECT_EQ(Names(tb::params::g_WriteOnlyParamsList, tb::params::kNumWriteOnlyParams), paramstest::kWriteOnlyListOrder);
-  EXPECT_EQ(Sorted(paramstest::kWriteOnlyListOrder), Sorted(Reference().write_only));
-  EXPECT_EQ(Names(tb::params::g_ReadOnlyParamsList, tb::params::kNumReadOnlyParams), Reference().read_only);
+  EXPECT_EQ(Names(tb::params::g_ParamsList), paramstest::kParamsListOrder);
+  EXPECT_EQ(Names(tb::params::g_WriteOnlyParamsList), paramstest::kWriteOnlyListOrder);
+  EXPECT_EQ(Names(tb::params::g_ReadOnlyParamsList), paramstest::kReadOnlyListOrder);
 }
 
 TEST(ParamsCatalogueLists, SharedValueLists) {

@@ -380,10 +380,10 @@ TEST_F(ParamsGetTest, SignAndZeroExtension) {
 
 TEST_F(ParamsGetTest, NoiseCountAboveEightAnswersEight) {
   ASSERT_NO_FATAL_FAILURE(OpenCamera());
-  if (CameraSetDenoise3DParams(camera_, 1, 12, nullptr) != 0) GTEST_SKIP() << "the simulated camera refuses 12 frames";
+  ASSERT_EQ(CameraSetDenoise3DParams(camera_, 1, 12, nullptr), 0) << "the simulated camera takes 12 frames";
   int32_t enable = 0, count = 0;
   CameraGetDenoise3DParams(camera_, &enable, &count, nullptr, nullptr);
-  if (count != 12) GTEST_SKIP() << "the simulated camera keeps at most " << count << " frames";
+  ASSERT_EQ(count, 12) << "the simulated camera keeps the count it was given";
   EXPECT_EQ(Get1("noise_reduction_3d"), "s:8");
 }
 

@@ -65,7 +65,7 @@ TEST_F(ParamsInfoTest, EveryQueryCode) {
       {0, "Unused.", {}},
       {1, "No device was found!", {}},
       {2, "HALCON image acquisition interface for Talbrix.", {}},
-      {4, "Additional parameters for this image acquisition interface.", AsStrings(Reference().names)},
+      {4, "Additional parameters for this image acquisition interface.", AsStrings(kParamsListOrder)},
       {5, "Info about installed cameras.", {"s:"}},
       {6, "Current interface revision.", {"s:11.0.0.0"}},
       {7, "Unsupported query!", {}},
@@ -73,7 +73,7 @@ TEST_F(ParamsInfoTest, EveryQueryCode) {
       {9, "Value list for BitsPerChannel parameter.", {"i:8", "i:10", "i:12"}},
       {10, "Value list for ColorSpace parameter.", {"s:BGR24", "s:Gray"}},
       {11, "Value list for ExternalTrigger parameter.", {"s:false", "s:true"}},
-      {13, "Additional read-only parameters for this interface.", AsStrings(Reference().read_only)},
+      {13, "Additional read-only parameters for this interface.", AsStrings(kReadOnlyListOrder)},
       {14, "Additional write-only parameters for this interface.", AsStrings(kWriteOnlyListOrder)},
       {15, "Unsupported query!", {}},
       {16, "Unsupported query!", {}},
@@ -284,9 +284,9 @@ TEST_F(ParamsInfoTest, TextsInEveryLanguage) {
   } cases[] = {{std::nullopt, 0}, {"English", 0}, {"Chinese", 1}, {"TradChinese", 2}, {"chinese", 0}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.setting.value_or("(none)"));
-    tbtest::RegistrySpec spec;
-    spec.language = c.setting;
-    tbtest::InstallRegistry(spec);
+    tbtest::RegistrySetup setup;
+    setup.language = c.setting;
+    tbtest::InstallRegistry(setup);
     ASSERT_EQ(TbSimReset(), 0);
     std::string error;
     auto module = tbtest::LoadFreshModule(&error);

@@ -12,8 +12,9 @@
 #include <vector>
 
 #include "AnswerRecords.h"
-#include "ParameterReference.h"
+#include "CatalogueFixture.h"
 #include "TestSupport.h"
+#include "halcon/HostErrors.h"
 #include "state/InstanceData.h"
 #include "tbcamsdk/TbSdkOperations.h"
 
@@ -75,13 +76,13 @@ class ParamsTest : public tbtest::ModuleTest {
     GetAnswer answer;
     answer.status = handle_->GetParamRaw(name.c_str(), values, &count);
     answer.count = count;
-    if (answer.status == H_MSG_TRUE) answer.records = Render(values, count);
+    if (answer.status == tb::kOk) answer.records = Render(values, count);
     return answer;
   }
   // The one record of a successful answer ("" on failure).
   std::string Get1(const std::string &name) {
     const GetAnswer answer = Get(name);
-    return answer.status == H_MSG_TRUE && answer.records.size() == 1 ? answer.records[0] : "";
+    return answer.status == tb::kOk && answer.records.size() == 1 ? answer.records[0] : "";
   }
 
   // The simulator's call log since the last clear, the camera handle written as {h}.

@@ -94,22 +94,22 @@ static std::string Escape(const std::string &text) {
   return out;
 }
 
-std::string RegistryText(const RegistrySpec &spec) {
+std::string RegistryText(const RegistrySetup &setup) {
   std::ostringstream out;
   out << "Windows Registry Editor Version 5.00\r\n\r\n";
   out << "[HKEY_LOCAL_MACHINE\\Software\\Industry Camera]\r\n";
-  if (spec.company) out << "\"Company\"=\"" << Escape(*spec.company) << "\"\r\n";
+  if (setup.company) out << "\"Company\"=\"" << Escape(*setup.company) << "\"\r\n";
   out << "\r\n";
-  const std::string company = spec.company ? *spec.company : "Talbrix";
-  if (spec.sdk_key) {
+  const std::string company = setup.company ? *setup.company : "Talbrix";
+  if (setup.sdk_key) {
     out << "[HKEY_LOCAL_MACHINE\\Software\\" << company << "\\Settings_X64]\r\n";
-    if (spec.sdk_path) out << "\"SdkPath\"=\"" << Escape(*spec.sdk_path) << "\"\r\n";
-    if (spec.load_language) out << "\"Language\"=\"" << Escape(*spec.load_language) << "\"\r\n";
+    if (setup.sdk_path) out << "\"SdkPath\"=\"" << Escape(*setup.sdk_path) << "\"\r\n";
+    if (setup.load_language) out << "\"Language\"=\"" << Escape(*setup.load_language) << "\"\r\n";
     out << "\r\n";
   }
-  if (spec.settings_key) {
+  if (setup.settings_key) {
     out << "[HKEY_LOCAL_MACHINE\\Software\\" << company << "\\Settings]\r\n";
-    if (spec.language) out << "\"Language\"=\"" << Escape(*spec.language) << "\"\r\n";
+    if (setup.language) out << "\"Language\"=\"" << Escape(*setup.language) << "\"\r\n";
     out << "\r\n";
   }
   return out.str();
@@ -123,9 +123,9 @@ static std::optional<std::string> g_installed_language;
 // On Windows the module reads the registry itself: the keys a test may have
 // written before are removed, then the file is imported with reg.exe, just as
 // a user configures a machine.
-static void ImportIntoRegistry(const std::string &path, const RegistrySpec &spec) {
+static void ImportIntoRegistry(const std::string &path, const RegistrySetup &setup) {
   static std::vector<std::string> companies{"Talbrix"};
-  if (spec.company) companies.push_back(*spec.company);
+  if (setup.company) companies.push_back(*setup.company);
   RegDeleteTreeA(HKEY_LOCAL_MACHINE, "Software\\Industry Camera");
   RegDeleteKeyA(HKEY_LOCAL_MACHINE, "Software\\Industry Camera");
   for (const std::string &company : companies) {
@@ -153,13 +153,13 @@ static void ImportIntoRegistry(const std::string &path, const RegistrySpec &spec
 }
 #endif
 
-std::string InstallRegistry(const RegistrySpec &spec) {
+std::string InstallRegistry(const RegistrySetup &setup) {
   const std::string path = (fs::path(MakeTempDir("reg")) / "registry.reg").string();
-  std::ofstream(path, std::ios::binary) << RegistryText(spec);
+  std::ofstream(path, std::ios::binary) << RegistryText(setup);
   SetEnv("TALBRIX_REGISTRY", path);
 #if defined(_WIN32)
-  ImportIntoRegistry(path, spec);
-  g_installed_language = spec.language;
+  ImportIntoRegistry(path, setup);
+  g_installed_language = setup.language;
 #endif
   return path;
 }
@@ -261,7 +261,7 @@ std::string StderrCapture::Finish() {
 
 void ModuleTest::SetUp() {
   SetEnv("TBCAMSIM_CONFIG", std::nullopt);
-  InstallRegistry(RegistrySpec{});
+  InstallRegistry(RegistrySetup{});
   ASSERT_EQ(TbSimReset(), 0) << TbSimLastError();
   halcon::ResetHostState();
   std::string error;

@@ -28,7 +28,7 @@ std::string CaseName(const char *what);
 void SetEnv(const std::string &name, const std::optional<std::string> &value);
 
 // Registry contents; an unset value is left out of the file.
-struct RegistrySpec {
+struct RegistrySetup {
   std::optional<std::string> company = std::string("Talbrix");
   std::optional<std::string> sdk_path = SdkDir();
   std::optional<std::string> load_language;  // Settings_X64\Language
@@ -36,10 +36,10 @@ struct RegistrySpec {
   bool sdk_key = true;                       // write the Settings_X64 key
   bool settings_key = true;                  // write the Settings key
 };
-// Registry-export text of a spec (the same text configures Windows by reg import).
-std::string RegistryText(const RegistrySpec &spec);
+// Registry-export text of a registry setup (the same text configures Windows by reg import).
+std::string RegistryText(const RegistrySetup &setup);
 // Writes the registry contents to a new file and points TALBRIX_REGISTRY at it; returns the path.
-std::string InstallRegistry(const RegistrySpec &spec);
+std::string InstallRegistry(const RegistrySetup &setup);
 
 // Copies the built module to a new file and loads it (its start hook runs).
 std::unique_ptr<halcon::Module> LoadFreshModule(std::string *error = nullptr);

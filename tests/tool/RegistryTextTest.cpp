@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 namespace {
 
 TEST(ToolRegistryText, LanguageCopyChangesBothLanguageValuesAndKeepsTheRest) {
-  tbtest::RegistrySpec spec;
+  tbtest::RegistrySetup spec;
   spec.sdk_path = "/opt/talbrix/lib";
   spec.load_language = "English";
   spec.language = "English";
@@ -35,11 +35,11 @@ TEST(ToolRegistryText, LanguageCopyChangesBothLanguageValuesAndKeepsTheRest) {
 }
 
 TEST(ToolRegistryText, LanguageCopyAddsMissingValuesAndKeys) {
-  tbtest::RegistrySpec no_values;  // keys without Language values
+  tbtest::RegistrySetup no_values;  // keys without Language values
   const std::string added = tbacq::WithLanguage(tbtest::RegistryText(no_values), "TradChinese");
   EXPECT_EQ(tbacq::LanguageOf(added), "TradChinese");
 
-  tbtest::RegistrySpec no_keys;
+  tbtest::RegistrySetup no_keys;
   no_keys.sdk_key = false;
   no_keys.settings_key = false;
   const std::string created = tbacq::WithLanguage(tbtest::RegistryText(no_keys), "Chinese");

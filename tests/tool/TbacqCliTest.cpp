@@ -198,7 +198,7 @@ TEST_F(TbacqCli, ListInTheRegistrysLanguageIsShownAsUtf8) {
 // tool reads them as the module does, for --language and for the code page of
 // the texts it shows.
 TEST_F(TbacqCli, Utf16RegistryFileWorksAsItsUtf8Form) {
-  tbtest::RegistrySpec spec;
+  tbtest::RegistrySetup spec;
   spec.load_language = "Chinese";
   spec.language = "Chinese";
   const std::string utf8 = tbtest::RegistryText(spec);

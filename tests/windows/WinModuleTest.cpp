@@ -117,9 +117,9 @@ class WindowsLoadTest : public ::testing::Test {
 TEST_F(WindowsLoadTest, FindsTheSdkBySdkPathAndRegisters) {
   // A directory as installers make them, with blanks in its name.
   const std::string sdk_dir = DirWithSdkCopy("Talbrix SDK (x64)");
-  tbtest::RegistrySpec spec;
-  spec.sdk_path = sdk_dir;
-  tbtest::InstallRegistry(spec);
+  tbtest::RegistrySetup setup;
+  setup.sdk_path = sdk_dir;
+  tbtest::InstallRegistry(setup);
 
   std::string error;
   auto module = halcon::Module::Load(CopyOfModule(), &error);
@@ -150,10 +150,10 @@ TEST_F(WindowsLoadTest, FindsTheSdkInTheCurrentDirectory) {
   for (const Case &c : {Case{"no SdkPath value", true}, Case{"no Settings_X64 key", false}}) {
     SCOPED_TRACE(c.name);
     const std::string sdk_dir = DirWithSdkCopy();
-    tbtest::RegistrySpec spec;
-    spec.sdk_path.reset();
-    spec.sdk_key = c.sdk_key;
-    tbtest::InstallRegistry(spec);
+    tbtest::RegistrySetup setup;
+    setup.sdk_path.reset();
+    setup.sdk_key = c.sdk_key;
+    tbtest::InstallRegistry(setup);
 
     CurrentDirectory cwd(sdk_dir);
     HMODULE module = LoadLibraryA(CopyOfModule().c_str());
@@ -198,11 +198,11 @@ TEST_F(WindowsLoadTest, AnSdkThatDoesNotLoadRefusesTheModule) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    tbtest::RegistrySpec spec;
-    spec.sdk_path = c.sdk_path;
-    spec.load_language = c.load_language;
-    spec.language = "Chinese";  // the module's language does not choose this message
-    tbtest::InstallRegistry(spec);
+    tbtest::RegistrySetup setup;
+    setup.sdk_path = c.sdk_path;
+    setup.load_language = c.load_language;
+    setup.language = "Chinese";  // the module's language does not choose this message
+    tbtest::InstallRegistry(setup);
 
     const std::string module_path = CopyOfModule();
     SetLastError(0);
@@ -232,9 +232,9 @@ TEST_F(WindowsLoadTest, AnSdkThatDoesNotLoadRefusesTheModule) {
 
 // Without the maker's company name nothing is looked for and nothing is said.
 TEST_F(WindowsLoadTest, NoCompanyNameRefusesTheModuleSilently) {
-  tbtest::RegistrySpec spec;
-  spec.company.reset();
-  tbtest::InstallRegistry(spec);
+  tbtest::RegistrySetup setup;
+  setup.company.reset();
+  tbtest::InstallRegistry(setup);
   HMODULE module = LoadLibraryA(CopyOfModule().c_str());
   EXPECT_EQ(module, nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DLL_INIT_FAILED));
@@ -256,11 +256,11 @@ TEST_F(WindowsLoadTest, LanguageIndexPassedToTheSdk) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.language.value_or("(none)"));
     const std::string sdk_dir = DirWithSdkCopy();
-    tbtest::RegistrySpec spec;
-    spec.sdk_path = sdk_dir;
-    spec.load_language = c.load_language;
-    spec.language = c.language;
-    tbtest::InstallRegistry(spec);
+    tbtest::RegistrySetup setup;
+    setup.sdk_path = sdk_dir;
+    setup.load_language = c.load_language;
+    setup.language = c.language;
+    tbtest::InstallRegistry(setup);
     HMODULE module = LoadLibraryA(CopyOfModule().c_str());
     ASSERT_NE(module, nullptr) << "error " << GetLastError();
     EXPECT_EQ(SdkInitCalls(sdk_dir), std::vector<std::string>{c.expected});
@@ -271,9 +271,9 @@ TEST_F(WindowsLoadTest, LanguageIndexPassedToTheSdk) {
 // the process, and loading it again does not start it again.
 TEST_F(WindowsLoadTest, ModuleKeepsItselfLoaded) {
   const std::string sdk_dir = DirWithSdkCopy();
-  tbtest::RegistrySpec spec;
-  spec.sdk_path = sdk_dir;
-  tbtest::InstallRegistry(spec);
+  tbtest::RegistrySetup setup;
+  setup.sdk_path = sdk_dir;
+  tbtest::InstallRegistry(setup);
   const std::string module_path = CopyOfModule();
 
   HMODULE module = LoadLibraryA(module_path.c_str());

@@ -13,10 +13,6 @@
 namespace tbacq {
 namespace {
 
-constexpr int32_t kQueryParameters = 4;
-constexpr int32_t kQueryReadOnly = 13;
-constexpr int32_t kQueryWriteOnly = 14;
-
 std::vector<std::string> Names(Session &session, int32_t query) {
   std::vector<std::string> names;
   for (const halcon::Value &value : AskInfo(session, query).values) names.push_back(value.s);
@@ -54,8 +50,8 @@ std::string MarkdownCell(const std::string &text) {
 }  // namespace
 
 std::vector<CatalogueEntry> ReadCatalogue(Session &session, CameraHandle *handle) {
-  const std::vector<std::string> read_only = Names(session, kQueryReadOnly);
-  const std::vector<std::string> write_only = Names(session, kQueryWriteOnly);
+  const std::vector<std::string> read_only = Names(session, kQueryParametersReadOnly);
+  const std::vector<std::string> write_only = Names(session, kQueryParametersWriteOnly);
   std::vector<CatalogueEntry> entries;
   for (const std::string &name : Names(session, kQueryParameters)) {
     CatalogueEntry entry;

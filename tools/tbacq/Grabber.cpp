@@ -71,7 +71,7 @@ GrabSummary GrabFrames(CameraHandle &handle, const GrabPlan &plan) {
 
   GrabSummary summary;
   const InterruptGuard interrupt_guard;
-  Progress progress(plan.count, plan.progress_terminal.value_or(platform::IsTerminal(stderr)));
+  Progress progress(plan.seconds ? 0 : plan.count, plan.progress_terminal.value_or(platform::IsTerminal(stderr)));
   double total_ms = 0;
   uint64_t timeouts_in_a_row = 0;
   const Clock::time_point started = Clock::now();
@@ -85,6 +85,7 @@ GrabSummary GrabFrames(CameraHandle &handle, const GrabPlan &plan) {
       summary.interrupted = true;
       break;
     }
+    if (plan.seconds && std::chrono::duration<double>(Clock::now() - started).count() >= *plan.seconds) break;
     std::vector<halcon::Image> images;
     const Clock::time_point before = Clock::now();
     const Herror status = plan.async ? handle.GrabAsync(kNoMaxDelay, &images) : handle.Grab(&images);
@@ -123,6 +124,14 @@ GrabSummary GrabFrames(CameraHandle &handle, const GrabPlan &plan) {
         throw;
       }
       ++summary.saved;
+    }
+    if (plan.on_frame) {
+      try {
+        plan.on_frame(images);
+      } catch (...) {
+        progress.Finish();
+        throw;
+      }
     }
     progress.Update(attempt, fps_now());
   }

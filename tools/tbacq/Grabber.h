@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -23,6 +24,9 @@ struct GrabPlan {
   uint64_t every = 1;                                           // save every K-th frame
   std::vector<std::pair<std::string, halcon::Value>> settings;  // set before grabbing
   std::optional<bool> progress_terminal;                        // default: whether stderr is a terminal
+  std::optional<double> seconds;  // stop once this long has passed (count is then the most grabs)
+  // Every grabbed frame, in order (a recording); a ToolError it throws ends the run.
+  std::function<void(const std::vector<halcon::Image> &)> on_frame;
 };
 
 struct GrabSummary {

@@ -3,16 +3,14 @@
 #include <cstdlib>
 #include <ostream>
 
+#include "AsciiCase.h"
 #include "halcon/HostErrors.h"
 #include "tbacq/Session.h"
-#include "tbacq/TextCase.h"
 #include "tbacq/ToolError.h"
 #include "tbacq/Values.h"
 
 namespace tbacq {
 namespace {
-
-constexpr int32_t kQueryCameraList = 12;
 
 const char *NameOf(int32_t code) {
   for (const InfoQuery &query : InfoQueries())
@@ -25,29 +23,29 @@ const char *NameOf(int32_t code) {
 const std::vector<InfoQuery> &InfoQueries() {
   // The names are those of HALCON's info_framegrabber queries.
   static const std::vector<InfoQuery> queries = {
-      {0, "port"},
-      {1, "camera_type"},
-      {2, "general"},
-      {3, "defaults"},
-      {4, "parameters"},
-      {5, "info_boards"},
-      {6, "revision"},
-      {8, "field"},
-      {9, "bits_per_channel"},
-      {10, "color_space"},
-      {11, "external_trigger"},
-      {12, "device"},
-      {13, "parameters_readonly"},
-      {14, "parameters_writeonly"},
-      {19, "start_row"},
-      {20, "start_column"},
-      {23, "generic"},
+      {kQueryPort, "port"},
+      {kQueryCameraType, "camera_type"},
+      {kQueryGeneral, "general"},
+      {kQueryDefaults, "defaults"},
+      {kQueryParameters, "parameters"},
+      {kQueryInfoBoards, "info_boards"},
+      {kQueryRevision, "revision"},
+      {kQueryField, "field"},
+      {kQueryBitsPerChannel, "bits_per_channel"},
+      {kQueryColorSpace, "color_space"},
+      {kQueryExternalTrigger, "external_trigger"},
+      {kQueryCameraList, "device"},
+      {kQueryParametersReadOnly, "parameters_readonly"},
+      {kQueryParametersWriteOnly, "parameters_writeonly"},
+      {kQueryStartRow, "start_row"},
+      {kQueryStartColumn, "start_column"},
+      {kQueryGeneric, "generic"},
   };
   return queries;
 }
 
 int32_t InfoQueryCode(const std::string &name_or_code) {
-  const std::string lower = AsciiLower(name_or_code);
+  const std::string lower = tb::text::AsciiLower(name_or_code);
   for (const InfoQuery &query : InfoQueries())
     if (lower == query.name) return query.code;
   const halcon::Value value = ParseValue(name_or_code, ValueType::kAuto, "info");

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <limits>
 
-#include "tbacq/TextCase.h"
+#include "AsciiCase.h"
 #include "tbacq/ToolError.h"
 #include "tbacq/Values.h"
 
@@ -22,7 +22,7 @@ int32_t ToInt32(const std::string &key, const std::string &text) {
 }
 
 bool ToBool(const std::string &key, const std::string &text) {
-  const std::string lower = AsciiLower(text);
+  const std::string lower = tb::text::AsciiLower(text);
   if (lower == "true" || lower == "1" || lower == "yes" || lower == "on") return true;
   if (lower == "false" || lower == "0" || lower == "no" || lower == "off") return false;
   throw ToolError("open " + key, "expected true or false, got '" + text + "'", kExitUsage);
@@ -123,7 +123,7 @@ const std::vector<OpenKey> &OpenKeys() {
 }
 
 const OpenKey *FindOpenKey(const std::string &name) {
-  const std::string lower = AsciiLower(name);
+  const std::string lower = tb::text::AsciiLower(name);
   for (const OpenKey &entry : OpenKeys())
     if (lower == entry.key || (*entry.alias && lower == entry.alias)) return &entry;
   return nullptr;

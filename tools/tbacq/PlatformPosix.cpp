@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "HalconStandin.h"
+#include "Languages.h"
 #include "tbacq/Platform.h"
 
 namespace tbacq::platform {
@@ -50,7 +51,7 @@ int ProcessId() {
 }
 
 bool CodePageToUtf8(const std::string &text, int code_page, std::string *utf8) {
-  const char *from = code_page == 936 ? "GBK" : code_page == 950 ? "BIG5" : nullptr;
+  const char *from = tb::platform::IconvNameOfCodePage(code_page);
   if (!from) return false;
   iconv_t converter = iconv_open("UTF-8", from);
   if (converter == reinterpret_cast<iconv_t>(-1)) return false;

@@ -9,6 +9,8 @@ namespace tbacq {
 
 class Progress {
  public:
+  // total 0: a run of unknown length (until a time is up), shown without a
+  // bar, in plain lines after 1, 2, 5, 10, 20, 50, ... grabs.
   Progress(uint64_t total, bool terminal, std::FILE *stream = stderr);
   // After each grab attempt: attempts done so far, frames per second so far.
   void Update(uint64_t done, double fps);

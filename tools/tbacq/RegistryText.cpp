@@ -2,10 +2,11 @@
 
 #include <vector>
 
+#include "AsciiCase.h"
+#include "Languages.h"
 #include "RegistryFile.h"
 #include "RegistryNames.h"
 #include "tbacq/Quoted.h"
-#include "tbacq/TextCase.h"
 
 namespace tbacq {
 namespace {
@@ -29,10 +30,13 @@ const std::string *Company(const RegistryFile &file) {
 }  // namespace
 
 std::string CanonicalLanguage(const std::string &name) {
-  const std::string lower = AsciiLower(name);
-  if (lower == "english" || lower == "en") return "English";
-  if (lower == "chinese" || lower == "zh" || lower == "zh-cn" || lower == "simplified") return "Chinese";
-  if (lower == "tradchinese" || lower == "zh-tw" || lower == "traditional") return "TradChinese";
+  using tb::platform::LanguageOfIndex;
+  const std::string lower = tb::text::AsciiLower(name);
+  if (lower == "english" || lower == "en") return LanguageOfIndex(tb::platform::kLanguageEnglish).registry_text;
+  if (lower == "chinese" || lower == "zh" || lower == "zh-cn" || lower == "simplified")
+    return LanguageOfIndex(tb::platform::kLanguageSimplifiedChinese).registry_text;
+  if (lower == "tradchinese" || lower == "zh-tw" || lower == "traditional")
+    return LanguageOfIndex(tb::platform::kLanguageTraditionalChinese).registry_text;
   return {};
 }
 
@@ -55,10 +59,10 @@ std::string WithLanguage(const std::string &registry_text, const std::string &la
   for (const RegistryFile::Key &key : file.keys()) {
     bool carries_language = false;
     for (auto &[path, written] : language_keys)
-      if (AsciiLower(path) == AsciiLower(key.path)) carries_language = written = true;
+      if (tb::text::EqualsNoCase(path, key.path)) carries_language = written = true;
     text += "[" + key.path + "]" + end;
     for (const RegistryFile::Value &value : key.values) {
-      if (carries_language && AsciiLower(value.name) == AsciiLower(tb::platform::kRegLanguageValue)) continue;
+      if (carries_language && tb::text::EqualsNoCase(value.name, tb::platform::kRegLanguageValue)) continue;
       text += (value.name.empty() ? std::string("@") : Quoted(value.name)) + "=" + Quoted(value.text) + end;
     }
     if (carries_language) text += language_line;

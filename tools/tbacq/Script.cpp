@@ -6,12 +6,12 @@
 #include <memory>
 #include <ostream>
 
+#include "AsciiCase.h"
 #include "HalconStandin.h"
 #include "tbacq/Commands.h"
 #include "tbacq/Grabber.h"
 #include "tbacq/OpenOptions.h"
 #include "tbacq/Session.h"
-#include "tbacq/TextCase.h"
 #include "tbacq/ToolError.h"
 #include "tbacq/Values.h"
 
@@ -72,7 +72,7 @@ void ScriptGrab(ScriptState &state, const std::vector<ScriptToken> &args) {
   bool have_count = false;
   for (const ScriptToken &arg : args) {
     const size_t equals = arg.text.find('=');
-    const std::string key = equals == std::string::npos ? "" : AsciiLower(arg.text.substr(0, equals));
+    const std::string key = equals == std::string::npos ? "" : tb::text::AsciiLower(arg.text.substr(0, equals));
     const ScriptToken value{equals == std::string::npos ? "" : arg.text.substr(equals + 1), arg.quoted};
     if (key == "every") {
       plan.every = ToCount(value, "grab every");
@@ -82,7 +82,7 @@ void ScriptGrab(ScriptState &state, const std::vector<ScriptToken> &args) {
       plan.count = ToCount(value, "grab count");
     } else if (!key.empty()) {
       throw ToolError("grab", "unknown option '" + arg.text + "' (every=K, timeout=MS, count=N, async)", kExitUsage);
-    } else if (!arg.quoted && AsciiLower(arg.text) == "async") {
+    } else if (!arg.quoted && tb::text::AsciiLower(arg.text) == "async") {
       plan.async = true;
     } else if (!have_count && !arg.quoted && !arg.text.empty() &&
                arg.text.find_first_not_of("0123456789") == std::string::npos) {
@@ -102,7 +102,7 @@ void ScriptGrab(ScriptState &state, const std::vector<ScriptToken> &args) {
 }
 
 void RunLine(ScriptState &state, const std::vector<ScriptToken> &tokens) {
-  const std::string command = AsciiLower(tokens[0].text);
+  const std::string command = tb::text::AsciiLower(tokens[0].text);
   const std::vector<ScriptToken> args(tokens.begin() + 1, tokens.end());
   auto texts = [&args] {
     std::vector<std::string> list;

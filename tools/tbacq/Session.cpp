@@ -6,6 +6,8 @@
 #include <iostream>
 #include <sstream>
 
+#include "Languages.h"
+#include "RegistryNames.h"
 #include "halcon/HostErrors.h"
 #include "tbacq/Platform.h"
 #include "tbacq/RegistryText.h"
@@ -20,10 +22,7 @@ bool EndsWith(const std::string &text, const std::string &tail) {
   return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-constexpr const char *kRegistryVariable = "TALBRIX_REGISTRY";
 constexpr const char *kSimulatorRegistry = "talbrix-sim.reg";
-constexpr int kCodePageSimplified = 936;
-constexpr int kCodePageTraditional = 950;
 
 bool ReadFile(const std::string &path, std::string *text) {
   std::ifstream in(path, std::ios::binary);
@@ -34,10 +33,11 @@ bool ReadFile(const std::string &path, std::string *text) {
   return true;
 }
 
+// The code page of the module's texts in the language a "Language" text
+// selects; 0 for English, whose texts are ASCII.
 int CodePageOfLanguage(const std::string &language) {
-  if (language == "Chinese") return kCodePageSimplified;
-  if (language == "TradChinese") return kCodePageTraditional;
-  return 0;
+  const tb::platform::Language &selected = tb::platform::LanguageOfRegistryText(language.c_str());
+  return selected.iconv_name != nullptr ? selected.code_page : 0;
 }
 
 std::string Escaped(const std::string &text) {
@@ -126,7 +126,7 @@ void Session::SetUpRegistry(const GlobalOptions &options) {
     return;
   }
   registry_path_ = options.registry;
-  if (registry_path_.empty()) registry_path_ = platform::GetEnvironment(kRegistryVariable);
+  if (registry_path_.empty()) registry_path_ = platform::GetEnvironment(tb::platform::kRegistryFileVariable);
   if (registry_path_.empty()) {
     const std::string dir = platform::ExecutableDir();
     const fs::path beside = fs::path(dir) / kSimulatorRegistry;
@@ -152,7 +152,7 @@ void Session::SetUpRegistry(const GlobalOptions &options) {
     registry_path_ = temp_registry_;
   }
   code_page_ = CodePageOfLanguage(language);
-  if (!registry_path_.empty()) platform::SetEnvironment(kRegistryVariable, registry_path_);
+  if (!registry_path_.empty()) platform::SetEnvironment(tb::platform::kRegistryFileVariable, registry_path_);
 }
 
 std::unique_ptr<CameraHandle> Session::Open(const OpenOptions &options) {
@@ -191,7 +191,7 @@ std::string Session::Text(const std::string &module_text) const {
 }
 
 std::string Session::CatalogueText(const std::string &module_text) const {
-  return ToUtf8(module_text, kCodePageSimplified);
+  return ToUtf8(module_text, tb::platform::kCodePageSimplifiedChinese);
 }
 
 }  // namespace tbacq

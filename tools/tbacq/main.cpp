@@ -17,6 +17,7 @@
 #include "tbacq/Grabber.h"
 #include "tbacq/InfoQueries.h"
 #include "tbacq/OpenOptions.h"
+#include "tbacq/Recorder.h"
 #include "tbacq/Script.h"
 #include "tbacq/Session.h"
 #include "tbacq/ToolError.h"
@@ -127,6 +128,18 @@ uint64_t WholeNumber(const std::string &what, const std::string &text, uint64_t 
   return static_cast<uint64_t>(value.l);
 }
 
+// A positive number of seconds, at most `most`.
+double Seconds(const std::string &what, const std::string &text, double most) {
+  const halcon::Value value = tbacq::ParseValue(text, tbacq::ValueType::kAuto, what);
+  const double seconds = value.type == LONG_PAR ? static_cast<double>(value.l) : value.d;
+  if (value.type == STRING_PAR || !(seconds > 0) || seconds > most)
+    throw tbacq::ToolError(what,
+                           "expected a number of seconds above 0 and at most " +
+                               tbacq::FormatValue(halcon::Value::Real(most)) + ", got '" + text + "'",
+                           kExitUsage);
+  return seconds;
+}
+
 int Fail(const tbacq::ToolError &error) {
   std::cerr << "tbacq: " << error.what() << "\n";
   return error.exit_code();
@@ -168,6 +181,12 @@ struct GrabArgs {
   std::string count, every, timeout;
 };
 
+struct RecordArgs {
+  OpenArgs open;
+  std::vector<std::string> settings;
+  std::string out, count, seconds, timeout;
+};
+
 struct ViewArgs {
   std::string listen = "127.0.0.1:8080";
   std::string token;
@@ -187,6 +206,7 @@ struct CommandLine {
   SetArgs set;
   GrabArgs grab;
   ScriptArgs script;
+  RecordArgs record;
   ViewArgs view;
 };
 
@@ -252,6 +272,19 @@ CLI::App *AddScriptCommand(CLI::App &app, ScriptArgs &args) {
   CLI::App *script = app.add_subcommand("script", "Run a session from a file ('-' reads standard input)");
   script->add_option("file", args.file, "Script file, or - for standard input")->required();
   return script;
+}
+
+CLI::App *AddRecordCommand(CLI::App &app, RecordArgs &args) {
+  CLI::App *record =
+      app.add_subcommand("record", "Record N frames (or T seconds) into a folder that replays as a simulated camera");
+  AddOpenOptions(record, args.open);
+  record->add_option("-o,--out", args.out, "A new or empty folder for the PNG files and camera.json")->required();
+  record->add_option("-n,--count", args.count, "Record N frames");
+  record->add_option("--seconds", args.seconds, "Record for T seconds");
+  record->add_option("--set", args.settings, "NAME=VALUE set before recording; repeatable (\"quotes\" make a string)")
+      ->allow_extra_args(false);
+  record->add_option("--timeout", args.timeout, "Grab timeout in milliseconds (default: the module's, 1000)");
+  return record;
 }
 
 CLI::App *AddViewCommand(CLI::App &app, ViewArgs &args) {
@@ -364,6 +397,57 @@ int RunScriptCommand(const tbacq::GlobalOptions &global, const ScriptArgs &args)
   return kExitOk;
 }
 
+// Asynchronous grabs at the camera's own rate, every frame into the
+// recording; the camera file is written for the frames recorded, also when the
+// run ends early (Ctrl-C, timeouts, a frame that does not fit the recording).
+int RunRecordCommand(const tbacq::GlobalOptions &global, const RecordArgs &args) {
+  if (args.count.empty() == args.seconds.empty())
+    throw tbacq::ToolError("record", "give either --count N or --seconds T", kExitUsage);
+  tbacq::GrabPlan plan;
+  plan.async = true;
+  if (!args.count.empty()) plan.count = WholeNumber("record --count", args.count, 1, tbacq::kMostRecordedFrames);
+  if (!args.seconds.empty()) {
+    plan.seconds = Seconds("record --seconds", args.seconds, 86400);
+    plan.count = tbacq::kMostRecordedFrames;
+  }
+  if (!args.timeout.empty())
+    plan.timeout_ms = static_cast<int64_t>(WholeNumber("record --timeout", args.timeout, 1, INT32_MAX));
+  const tbacq::OpenOptions open = args.open.Options();
+  plan.settings = tbacq::ParseAssignments(args.settings, tbacq::ValueType::kAuto, "set");
+  tbacq::Recorder recorder(args.out);  // before the camera is opened
+
+  tbacq::Session session(global);
+  std::unique_ptr<tbacq::CameraHandle> handle = session.Open(open);
+  recorder.Begin(tbacq::DescribeCamera(session, *handle));
+  plan.on_frame = [&recorder](const std::vector<halcon::Image> &images) { recorder.Add(images); };
+  std::cout << "recording " << (plan.seconds ? args.seconds + " s" : args.count + " frame(s)") << " from "
+            << handle->Instance().open.device << " into " << args.out << "\n"
+            << std::flush;
+  const auto finish = [&](const tbacq::GrabSummary *summary) {
+    const std::string camera_file =
+        recorder.Finish(summary && summary->fps > 0 ? std::optional<double>(summary->fps) : std::nullopt);
+    std::cout << "recorded: " << recorder.frames() << " frame(s) and " << tbacq::kCameraFileName << " in " << args.out
+              << "\nreplay: TBCAMSIM_CONFIG=" << camera_file << "\n";
+  };
+  tbacq::GrabSummary summary;
+  try {
+    summary = tbacq::GrabFrames(*handle, plan);
+  } catch (const tbacq::ToolError &) {
+    // What was recorded stays replayable; the run's own failure is the one told.
+    try {
+      if (recorder.frames()) finish(nullptr);
+    } catch (const tbacq::ToolError &) {
+    }
+    throw;
+  }
+  tbacq::PrintSummary(summary, plan, std::cout);
+  if (recorder.frames()) finish(&summary);
+  tbacq::CheckGrabRun(summary);
+  if (!recorder.frames()) finish(&summary);  // says that nothing was recorded
+  CloseAndCheckAllocations(std::move(handle));
+  return kExitOk;
+}
+
 int RunViewCommand(const tbacq::GlobalOptions &global, const ViewArgs &args) {
   tbacq::ViewOptions options;
   options.listen = args.listen;
@@ -392,6 +476,7 @@ CommandTable DefineCommandLine(CLI::App &app, CommandLine &line) {
       {AddSetCommand(app, line.set), [&line] { return RunSetCommand(line.global, line.set); }},
       {AddGrabCommand(app, line.grab), [&line] { return RunGrabCommand(line.global, line.grab); }},
       {AddScriptCommand(app, line.script), [&line] { return RunScriptCommand(line.global, line.script); }},
+      {AddRecordCommand(app, line.record), [&line] { return RunRecordCommand(line.global, line.record); }},
       {AddViewCommand(app, line.view), [&line] { return RunViewCommand(line.global, line.view); }},
   };
 }
@@ -403,7 +488,7 @@ std::optional<int> ParseCommandLine(CLI::App &app, const CommandTable &commands,
   const auto named = [&word](const CommandTable::value_type &command) { return command.first->get_name() == word; };
   if (!word.empty() && std::none_of(commands.begin(), commands.end(), named)) {
     std::cerr << "tbacq: unknown command '" << word
-              << "' (list, info, params, get, set, grab, script, view; see --help)\n";
+              << "' (list, info, params, get, set, grab, record, script, view; see --help)\n";
     return kExitUsage;
   }
   try {

@@ -12,30 +12,14 @@
 namespace tb::platform {
 namespace {
 
-struct CodePageName {
-  int code_page;
-  const char *iconv_name;
-};
-
-// Code pages whose texts need converting; ASCII texts pass unchanged.
-constexpr CodePageName kCodePageNames[] = {
-    {kCodePageSimplifiedChinese, "CP936"},
-    {kCodePageTraditionalChinese, "CP950"},
-};
-
 constexpr const char *kReplacementCharacter = "\xEF\xBF\xBD";  // U+FFFD
 
-const char *IconvNameOf(int code_page) {
-  for (const CodePageName &entry : kCodePageNames)
-    if (entry.code_page == code_page) return entry.iconv_name;
-  return nullptr;
-}
-
-// Text in `code_page` to UTF-8. A byte the converter refuses (or every
-// non-ASCII byte, when no converter is available) becomes U+FFFD, so the
-// line stays valid UTF-8 whatever the bytes.
+// Text in `code_page` to UTF-8; texts of a code page without a converter
+// (ASCII) pass unchanged. A byte the converter refuses (or every non-ASCII
+// byte, when no converter is available) becomes U+FFFD, so the line stays
+// valid UTF-8 whatever the bytes.
 std::string ToUtf8(const std::string &text, int code_page) {
-  const char *from = IconvNameOf(code_page);
+  const char *from = IconvNameOfCodePage(code_page);
   if (!from) return text;
   std::string out;
   iconv_t converter = iconv_open("UTF-8", from);

@@ -1,5 +1,5 @@
 // The registry of machines without one: the registry-export file named by
-// TALBRIX_REGISTRY, else /etc/talbrix/registry.reg. Each key open reads the
+// kRegistryFileVariable, else kDefaultRegistryFile. Each key open reads the
 // file anew; the module opens keys only while it is loaded, so a changed file
 // takes effect at the module's next load. The file is never written, so
 // create-or-open of a missing key simply fails.
@@ -12,13 +12,12 @@
 #include <string>
 
 #include "RegistryFile.h"
+#include "RegistryNames.h"
 #include "text/AsciiCase.h"
 
 namespace tb::platform {
 namespace {
 
-constexpr const char *kRegistryFileVariable = "TALBRIX_REGISTRY";
-constexpr const char *kDefaultRegistryFile = "/etc/talbrix/registry.reg";
 constexpr const char *kRootPrefix = "HKEY_LOCAL_MACHINE\\";
 // Registry files are a few hundred bytes; anything far larger is not one.
 constexpr size_t kMaxRegistryFileSize = 4u << 20;

@@ -18,12 +18,6 @@ constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 using tb::text::AsciiLower;
 using tb::text::EqualsNoCase;
 
-std::string LowerKey(std::string_view text) {
-  std::string lower(text);
-  for (char &c : lower) c = AsciiLower(c);
-  return lower;
-}
-
 bool IsBlank(char c) {
   return c == ' ' || c == '\t';
 }
@@ -192,7 +186,7 @@ class KeyTable {
  public:
   // Makes the key at `path` current, adding it at its first key line.
   void Enter(std::string_view path) {
-    const auto inserted = key_index_.emplace(LowerKey(path), keys_.size());
+    const auto inserted = key_index_.emplace(AsciiLower(path), keys_.size());
     if (inserted.second) {
       keys_.push_back(RegistryFile::Key{std::string(path), {}});
       value_index_.emplace_back();
@@ -209,7 +203,7 @@ class KeyTable {
   // Sets a value of the current key; a later line wins, as on import.
   void SetValue(const std::string &name, const std::string &text) {
     std::vector<RegistryFile::Value> &values = keys_[current_].values;
-    const auto inserted = value_index_[current_].emplace(LowerKey(name), values.size());
+    const auto inserted = value_index_[current_].emplace(AsciiLower(name), values.size());
     if (inserted.second)
       values.push_back(RegistryFile::Value{name, text});
     else

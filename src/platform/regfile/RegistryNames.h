@@ -1,9 +1,14 @@
 // The registry keys and values the module reads, below HKEY_LOCAL_MACHINE.
 // The company key names the maker; its name fills the "%s" of the two
-// settings keys.
+// settings keys. The "Language" texts are those of Languages.h.
 #pragma once
 
 namespace tb::platform {
+
+// Machines without a registry keep it in a registry-export file: the one
+// named by this environment variable, else the default file.
+constexpr const char *kRegistryFileVariable = "TALBRIX_REGISTRY";
+constexpr const char *kDefaultRegistryFile = "/etc/talbrix/registry.reg";
 
 constexpr const char *kRegCompanyKey = "Software\\Industry Camera";
 constexpr const char *kRegCompanyValue = "Company";

@@ -5,7 +5,7 @@
 #include <cctype>
 #include <random>
 
-#include "tbacq/TextCase.h"
+#include "AsciiCase.h"
 #include "tbacq/ToolError.h"
 
 namespace tbacq {
@@ -57,7 +57,7 @@ ListenAddress ParseListenAddress(const std::string &text) {
 }
 
 bool IsLoopback(const std::string &address) {
-  if (AsciiLower(address) == "localhost") return true;
+  if (tb::text::AsciiLower(address) == "localhost") return true;
   boost::system::error_code error;
   const boost::asio::ip::address ip = boost::asio::ip::make_address(address, error);
   return !error && ip.is_loopback();
@@ -85,11 +85,11 @@ void CheckTokenText(const std::string &token) {
 }
 
 RequestGuard::RequestGuard(std::string host, uint16_t port, std::string token)
-    : host_(AsciiLower(std::move(host))), port_(port), token_(std::move(token)) {}
+    : host_(tb::text::AsciiLower(host)), port_(port), token_(std::move(token)) {}
 
 bool RequestGuard::HostAllowed(const std::string &host_header) const {
   std::string host, port;
-  if (!SplitHostPort(AsciiLower(host_header), &host, &port)) return false;
+  if (!SplitHostPort(tb::text::AsciiLower(host_header), &host, &port)) return false;
   // Without a port the browser means the scheme's default one.
   if (port.empty() ? port_ != 80 : (!AllDigits(port) || port.size() > 5 || std::stoul(port) != port_)) return false;
   if (host == host_) return true;

@@ -24,8 +24,6 @@ namespace net = boost::asio;
 using json = nlohmann::json;
 
 constexpr const char *kTokenHeader = "X-Tbacq-Token";
-constexpr int32_t kQueryCameraList = 12;
-constexpr int32_t kQueryDefaults = 3;
 // A client waiting for a newer frame waits at most this long.
 constexpr std::chrono::milliseconds kFrameWait{2000};
 // Threads and waiting jobs of the module's pool and of the encoders.
