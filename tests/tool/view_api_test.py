@@ -1088,6 +1088,9 @@ def main():
     except Failure as failure:
         print("FAILED: %s" % failure)
         status = 1
+    except Exception as error:  # noqa: BLE001 - a broken connection too fails the part, and the tool is stopped
+        print("FAILED: %r" % error)
+        status = 1
     try:
         code = view.stop()
     except Failure as failure:
