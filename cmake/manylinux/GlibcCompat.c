@@ -49,7 +49,9 @@ TB_HIDDEN char __libc_single_threaded = 0;
 #define TB_REBIND(ret, name, version, params, args) \
   TB_OLD(ret, name, version, params)                \
   TB_HIDDEN ret __wrap_##name params;               \
-  ret __wrap_##name params { return tb_old_##name args; }
+  ret __wrap_##name params {                        \
+    return tb_old_##name args;                      \
+  }
 
 /* Threads: in libpthread.so.0 before glibc 2.34. */
 TB_REBIND(int, pthread_create, "GLIBC_2.2.5",
@@ -58,8 +60,7 @@ TB_REBIND(int, pthread_create, "GLIBC_2.2.5",
 TB_REBIND(int, pthread_detach, "GLIBC_2.2.5", (pthread_t thread), (thread))
 TB_REBIND(int, pthread_join, "GLIBC_2.2.5", (pthread_t thread, void **result), (thread, result))
 TB_REBIND(int, pthread_once, "GLIBC_2.2.5", (pthread_once_t * once, void (*init)(void)), (once, init))
-TB_REBIND(int, pthread_key_create, "GLIBC_2.2.5", (pthread_key_t * key, void (*destructor)(void *)),
-          (key, destructor))
+TB_REBIND(int, pthread_key_create, "GLIBC_2.2.5", (pthread_key_t * key, void (*destructor)(void *)), (key, destructor))
 TB_REBIND(int, __pthread_key_create, "GLIBC_2.2.5", (pthread_key_t * key, void (*destructor)(void *)),
           (key, destructor))
 TB_REBIND(int, pthread_key_delete, "GLIBC_2.2.5", (pthread_key_t key), (key))
@@ -69,8 +70,7 @@ TB_REBIND(int, pthread_rwlock_rdlock, "GLIBC_2.2.5", (pthread_rwlock_t * lock), 
 TB_REBIND(int, pthread_rwlock_wrlock, "GLIBC_2.2.5", (pthread_rwlock_t * lock), (lock))
 TB_REBIND(int, pthread_rwlock_unlock, "GLIBC_2.2.5", (pthread_rwlock_t * lock), (lock))
 TB_REBIND(int, pthread_sigmask, "GLIBC_2.2.5", (int how, const sigset_t *set, sigset_t *old), (how, set, old))
-TB_REBIND(int, pthread_condattr_setclock, "GLIBC_2.3.3", (pthread_condattr_t * attr, clockid_t clock),
-          (attr, clock))
+TB_REBIND(int, pthread_condattr_setclock, "GLIBC_2.3.3", (pthread_condattr_t * attr, clockid_t clock), (attr, clock))
 
 /* The loader: in libdl.so.2 before glibc 2.34. */
 TB_REBIND(void *, dlopen, "GLIBC_2.2.5", (const char *file, int mode), (file, mode))
@@ -96,12 +96,24 @@ TB_HIDDEN int __wrap_stat64(const char *path, struct stat64 *buffer);
 TB_HIDDEN int __wrap_lstat64(const char *path, struct stat64 *buffer);
 TB_HIDDEN int __wrap_fstat64(int fd, struct stat64 *buffer);
 TB_HIDDEN int __wrap_fstatat64(int dir, const char *path, struct stat64 *buffer, int flags);
-int __wrap_stat(const char *path, struct stat *buffer) { return tb_old___xstat(kStatLayout, path, buffer); }
-int __wrap_lstat(const char *path, struct stat *buffer) { return tb_old___lxstat(kStatLayout, path, buffer); }
-int __wrap_fstat(int fd, struct stat *buffer) { return tb_old___fxstat(kStatLayout, fd, buffer); }
-int __wrap_stat64(const char *path, struct stat64 *buffer) { return tb_old___xstat64(kStatLayout, path, buffer); }
-int __wrap_lstat64(const char *path, struct stat64 *buffer) { return tb_old___lxstat64(kStatLayout, path, buffer); }
-int __wrap_fstat64(int fd, struct stat64 *buffer) { return tb_old___fxstat64(kStatLayout, fd, buffer); }
+int __wrap_stat(const char *path, struct stat *buffer) {
+  return tb_old___xstat(kStatLayout, path, buffer);
+}
+int __wrap_lstat(const char *path, struct stat *buffer) {
+  return tb_old___lxstat(kStatLayout, path, buffer);
+}
+int __wrap_fstat(int fd, struct stat *buffer) {
+  return tb_old___fxstat(kStatLayout, fd, buffer);
+}
+int __wrap_stat64(const char *path, struct stat64 *buffer) {
+  return tb_old___xstat64(kStatLayout, path, buffer);
+}
+int __wrap_lstat64(const char *path, struct stat64 *buffer) {
+  return tb_old___lxstat64(kStatLayout, path, buffer);
+}
+int __wrap_fstat64(int fd, struct stat64 *buffer) {
+  return tb_old___fxstat64(kStatLayout, fd, buffer);
+}
 int __wrap_fstatat64(int dir, const char *path, struct stat64 *buffer, int flags) {
   return tb_old___fxstatat64(kStatLayout, dir, path, buffer, flags);
 }

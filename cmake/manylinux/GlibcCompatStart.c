@@ -36,8 +36,8 @@ static void RunConstructors(int argc, char **argv, char **envp) {
   for (size_t i = 0; i < count; ++i) __init_array_start[i](argc, argv, envp);
 }
 
-TB_HIDDEN int __wrap___libc_start_main(MainFunction main, int argc, char **argv, InitFunction init,
-                                       VoidFunction fini, VoidFunction rtld_fini, void *stack_end);
+TB_HIDDEN int __wrap___libc_start_main(MainFunction main, int argc, char **argv, InitFunction init, VoidFunction fini,
+                                       VoidFunction rtld_fini, void *stack_end);
 int __wrap___libc_start_main(MainFunction main, int argc, char **argv, InitFunction init, VoidFunction fini,
                              VoidFunction rtld_fini, void *stack_end) {
   return tb_old___libc_start_main(main, argc, argv, init ? init : RunConstructors, fini, rtld_fini, stack_end);
