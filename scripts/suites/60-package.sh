@@ -4,11 +4,13 @@
 # Wine), and their file lists and contents checked; the installer is installed,
 # installed again and uninstalled silently under Wine. The Windows half is
 # skipped, with a message, where MinGW-w64 or Wine cannot be used; the Linux
-# half always runs.
+# half always runs. The Linux files are checked with readelf against
+# manylinux_2_28 and run in a Debian 11 root (skipped, with the reason, where
+# that root cannot be made: not root, or no Debian archive).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 source scripts/lib/jobs.sh
-./scripts/deps.sh base windows
+./scripts/deps.sh base windows oldlinux
 
 for tool in cpack tar unzip sha256sum cmark-gfm; do
   command -v "$tool" >/dev/null 2>&1 || { echo "package suite: $tool is missing (scripts/deps.sh base)"; exit 1; }
@@ -23,7 +25,17 @@ fi
 
 ./scripts/package "${platforms[@]}"
 bash tests/package/check-contents.sh packages "${platforms[@]}"
+bash tests/package/check-linux-elf.sh packages build/default
 bash tests/package/install-and-grab.sh linux packages
+set +e
+bash tests/package/older-linux.sh packages
+status=$?
+set -e
+if ((status == 77)); then
+  echo "package suite: the check on Debian 11 was skipped (above: why)"
+elif ((status != 0)); then
+  exit "$status"
+fi
 if [[ " ${platforms[*]} " == *" windows "* ]]; then
   set +e
   bash tests/package/install-and-grab.sh windows packages

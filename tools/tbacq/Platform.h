@@ -9,6 +9,10 @@ namespace tbacq::platform {
 
 // File name of the interface module on this platform.
 extern const char *const kModuleFileName;
+// Where HALCON keeps its interfaces, relative to its folder (HALCONROOT), and
+// where the tool lies in an installation, relative to the same folder.
+extern const char *const kHalconModuleDir;
+extern const char *const kInstalledToolDir;
 // True where the module reads its registry from a file (TALBRIX_REGISTRY).
 extern const bool kRegistryIsFile;
 

@@ -15,6 +15,8 @@
 namespace tbacq::platform {
 
 const char *const kModuleFileName = "hAcqTalbrix.so";
+const char *const kHalconModuleDir = "lib/x64-linux";
+const char *const kInstalledToolDir = "simulator/x64-linux";
 const bool kRegistryIsFile = true;
 
 std::string ExecutableDir() {

@@ -13,6 +13,8 @@
 namespace tbacq::platform {
 
 const char *const kModuleFileName = "hAcqTalbrix.dll";
+const char *const kHalconModuleDir = "bin/x64-win64";
+const char *const kInstalledToolDir = "simulator/x64-win64";
 const bool kRegistryIsFile = false;
 
 std::string ExecutableDir() {
