@@ -44,12 +44,17 @@ within_policy() {
 }
 
 unpacked=$(mktemp -d)
-trap 'rm -rf "$unpacked"' EXIT
+trap 'rm -rf "$unpacked" "$unpacked.runtime"' EXIT
 for archive in "hAcqTalbrix-$version-x64-linux.tar.gz" "hAcqTalbrix-$version-x64-linux-simulator.tar.gz"; do
   [[ -f $packages/$archive ]] || { fail "no archive $packages/$archive"; continue; }
   tar -xzf "$packages/$archive" -C "$unpacked"
 done
 
+# The C++ runtime's own symbols: what the build machine's libstdc++ and libgcc_s export.
+for runtime in libstdc++.so.6 libgcc_s.so.1; do
+  nm -D --defined-only "$(c++ -print-file-name=$runtime)" | awk '{print $NF}' | sed 's/@.*//'
+done | sort -u >"$unpacked.runtime"
+[[ -s $unpacked.runtime ]] || fail "cannot read the C++ runtime's symbols"
 checked=0
 while IFS= read -r -d '' file; do
   [[ $(head -c 4 "$file" | od -An -c | tr -d ' ') == 177ELF ]] || continue
@@ -70,9 +75,10 @@ while IFS= read -r -d '' file; do
     fail "$name starts threads but does not name libpthread.so.0"
   fi
   if ! grep -qx libstdc++.so.6 <<<"$needed"; then
-    # The C++ runtime inside: none of its symbols may leave the file.
-    exported=$(nm -D --defined-only "$file" | awk '{print $NF}' |
-      grep -E '^(_ZNSt|_ZNKSt|_ZSt|_ZTVSt|_ZTISt|_ZTSSt|_ZNSs|_ZNKSs|_ZTVN10__cxxabiv|_ZTIN10__cxxabiv|_ZN9__gnu_cxx|__cxa_|__gxx_|_Unwind_)' || true)
+    # The C++ runtime inside: none of its own (strong) symbols may leave the
+    # file. Weak ones are template instances the file's own code made.
+    exported=$(nm -D --defined-only "$file" | awk '$2 !~ /^[WwVv]$/ {print $NF}' | sed 's/@.*//' | sort -u |
+      comm -12 - "$unpacked.runtime" || true)
     [[ -z $exported ]] || fail "$name exports the C++ runtime it carries: $(head -3 <<<"$exported" | tr '\n' ' ')..."
   fi
 done < <(find "$unpacked" -type f -print0)
@@ -86,7 +92,7 @@ if [[ -n $build ]]; then
     nm -D --undefined-only "$file" 2>/dev/null | awk '{print $NF}' | sed 's/@.*//' | grep -qwE "$loader_functions" || continue
     output=${file#"$build"/}
     # The link step of that file and its variables, up to the next empty line.
-    link=$(awk -v target="build $output:" 'index($0, target) == 1 {on = 1} on && /^$/ {exit} on' "$build/build.ninja")
+    link=$(awk -v target="build $output" 'index($0, target " ") == 1 || index($0, target ":") == 1 {on = 1} on && /^$/ {exit} on' "$build/build.ninja")
     [[ -n $link ]] || { fail "no link step of $output in build.ninja"; continue; }
     grep -qE '(^|[ /:])(-ldl|-l:libdl\.so\.2|libdl\.(so|a))( |$)' <<<"$link" ||
       fail "$output calls the loader but its link does not name libdl: it fails to link on glibc before 2.34"

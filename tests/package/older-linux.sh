@@ -51,7 +51,7 @@ if [[ ! -f $cache/.tb-ready ]]; then
   echo "older-linux: root made in $((SECONDS - started)) s"
 fi
 root=$cache
-glibc=$(chroot "$root" /usr/bin/ldd --version | head -1)
+glibc=$(chroot "$root" /usr/bin/ldd --version | sed -n 1p)
 
 # ---- the installation, as the README says; taken away again at the end
 halcon=$root/opt/halcon
@@ -118,7 +118,10 @@ done
 
 # ---- the view, asked on loopback (the root shares the machine's network)
 token=oldlinux-$RANDOM$RANDOM
-inside "$tool" --module "$module" view --listen 127.0.0.1:0 --token "$token" >"$root/tmp/view.txt" 2>&1 &
+# (exec: the process started in the background is the tool itself, so that
+# ending it ends the view; the lock stays with this script.)
+(exec 9>&- chroot "$root" /usr/bin/env -i PATH=/usr/bin:/bin HOME=/root "$tool" --module "$module" \
+  view --listen 127.0.0.1:0 --token "$token" >"$root/tmp/view.txt" 2>&1) &
 view_pid=$!
 port=""
 for _ in $(seq 100); do
