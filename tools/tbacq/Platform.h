@@ -32,6 +32,16 @@ std::string GetEnvironment(const std::string &name);
 
 int ProcessId();
 
+// The module's language as the machine's registry says (HKLM, the maker's
+// Settings key, value Language), "" when it is not set. Only where the
+// registry is the system's (Windows); elsewhere the registry file says.
+std::string MachineRegistryLanguage();
+
+// Makes the standard output and error streams show UTF-8 text as characters
+// where they are a console (Windows); redirected, they stay UTF-8 bytes. Call
+// once, before anything is written.
+void PrepareConsoleOutput();
+
 // Converts text in a Windows code page (936 Simplified Chinese, 950 Traditional
 // Chinese) to UTF-8. Returns false when the system cannot convert it.
 bool CodePageToUtf8(const std::string &text, int code_page, std::string *utf8);

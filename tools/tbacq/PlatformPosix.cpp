@@ -51,6 +51,13 @@ int ProcessId() {
   return static_cast<int>(getpid());
 }
 
+std::string MachineRegistryLanguage() {
+  return {};
+}
+
+// A terminal shows UTF-8 as it is.
+void PrepareConsoleOutput() {}
+
 bool CodePageToUtf8(const std::string &text, int code_page, std::string *utf8) {
   const char *from = code_page == 936 ? "GBK" : code_page == 950 ? "BIG5" : nullptr;
   if (!from) return false;

@@ -161,6 +161,9 @@ void Session::SetUpRegistry(const GlobalOptions &options) {
                       "--registry and --language need a registry file; on Windows import the file with "
                       "'reg import' instead",
                       kExitUsage);
+    // The module reads the machine's registry: its texts are in the code page
+    // of the language set there.
+    code_page_ = CodePageOfLanguage(platform::MachineRegistryLanguage());
     return;
   }
   registry_path_ = options.registry;
