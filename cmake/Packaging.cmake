@@ -2,9 +2,11 @@
 #
 #   <root>/lib/x64-linux/hAcqTalbrix.so, hAcqTalbrixxl.so     (Linux)
 #   <root>/bin/x64-win64/hAcqTalbrix.dll, hAcqTalbrixxl.dll   (Windows)
-#   <root>/doc/      the user page, the parameter reference, the registry guide (Markdown and HTML)
+#   <root>/doc/hAcqTalbrix/  the user page, the parameter reference, the registry guide (Markdown and HTML)
 #   <root>/examples/ talbrix.reg, talbrix_grab.hdev, talbrix_grab.tbacq
-#   <root>/README.txt
+#   <root>/README-hAcqTalbrix.txt
+# What lies in HALCON's own shared folders (its root, doc) is named for this
+# interface, beside HALCON's and other interfaces' files.
 #
 # Component "interface" is the release; component "simulator" (a separate
 # archive, for trying the package without a camera) adds simulator/<arch>/:
@@ -35,44 +37,52 @@ set(TB_SIMULATOR_DESTINATION simulator/${TB_HALCON_ARCH})
 # ---- the interface
 install(TARGETS hAcqTalbrix hAcqTalbrixxl LIBRARY DESTINATION ${TB_MODULE_DESTINATION} COMPONENT interface)
 
-# Documents: Markdown as written, and HTML made from it by cmark-gfm.
+# Documents: Markdown as written, and HTML made from it by cmark-gfm (checked
+# here, so that a build without it stops at once, not at its installation).
 set(TB_PACKAGE_DOCS halcon-interface parameters registry)
+set(TB_DOC_DESTINATION doc/hAcqTalbrix)
 find_program(TB_CMARK cmark-gfm)
+if(NOT TB_CMARK)
+  message(FATAL_ERROR "cmark-gfm not found: the release's HTML pages need it (scripts/deps.sh base)")
+endif()
 set(TB_DOC_HTML)
 foreach(doc ${TB_PACKAGE_DOCS})
   set(source ${CMAKE_SOURCE_DIR}/docs/${doc}.md)
-  install(FILES ${source} DESTINATION doc COMPONENT interface)
-  if(TB_CMARK)
-    set(html ${CMAKE_BINARY_DIR}/doc/${doc}.html)
-    add_custom_command(OUTPUT ${html}
-      COMMAND ${CMAKE_COMMAND} -DCMARK=${TB_CMARK} -DSOURCE=${source} -DOUTPUT=${html}
-              -P ${CMAKE_SOURCE_DIR}/cmake/MarkdownToHtml.cmake
-      DEPENDS ${source} ${CMAKE_SOURCE_DIR}/cmake/MarkdownToHtml.cmake
-      COMMENT "HTML of docs/${doc}.md" VERBATIM)
-    list(APPEND TB_DOC_HTML ${html})
-  endif()
+  install(FILES ${source} DESTINATION ${TB_DOC_DESTINATION} COMPONENT interface)
+  set(html ${CMAKE_BINARY_DIR}/doc/${doc}.html)
+  add_custom_command(OUTPUT ${html}
+    COMMAND ${CMAKE_COMMAND} -DCMARK=${TB_CMARK} -DSOURCE=${source} -DOUTPUT=${html}
+            -P ${CMAKE_SOURCE_DIR}/cmake/MarkdownToHtml.cmake
+    DEPENDS ${source} ${CMAKE_SOURCE_DIR}/cmake/MarkdownToHtml.cmake
+    COMMENT "HTML of docs/${doc}.md" VERBATIM)
+  list(APPEND TB_DOC_HTML ${html})
 endforeach()
-if(TB_CMARK)
-  add_custom_target(tb_doc_html ALL DEPENDS ${TB_DOC_HTML})
-  install(FILES ${TB_DOC_HTML} DESTINATION doc COMPONENT interface)
-else()
-  message(STATUS "cmark-gfm not found (scripts/deps.sh base): no HTML documents, installing fails")
-  install(CODE "message(FATAL_ERROR \"the HTML documents need cmark-gfm (scripts/deps.sh base)\")"
-          COMPONENT interface)
-endif()
+add_custom_target(tb_doc_html ALL DEPENDS ${TB_DOC_HTML})
+install(FILES ${TB_DOC_HTML} DESTINATION ${TB_DOC_DESTINATION} COMPONENT interface)
 
 install(FILES ${CMAKE_SOURCE_DIR}/examples/talbrix.reg ${CMAKE_SOURCE_DIR}/examples/talbrix_grab.hdev
               ${CMAKE_SOURCE_DIR}/examples/talbrix_grab.tbacq
         DESTINATION examples COMPONENT interface)
 
+# What each shipped file needs of the machine, for the archives' README.
 if(WIN32)
   set(TB_README_NEWLINES CRLF)
+  set(TB_HOST_LIBRARIES "halcon.dll / halconxl.dll")
+  set(TB_SDK_FILE TBCAMSDK_X64.dll)
+  set(TB_NEEDS_INTERFACE "64-bit Windows 7 or later; nothing else (no runtime to install).")
+  set(TB_NEEDS_TOOL "64-bit Windows 7 or later; nothing else.")
+  set(TB_NEEDS_SIMULATOR "64-bit Windows 7 or later; nothing else.")
 else()
   set(TB_README_NEWLINES LF)
+  set(TB_HOST_LIBRARIES "libhalcon.so / libhalconxl.so")
+  set(TB_SDK_FILE libTBCAMSDK_X64.so)
+  set(TB_NEEDS_INTERFACE "x86-64 Linux with glibc 2.28 or later and\n    the system's libstdc++ of GCC 5 or later (RHEL 8, Debian 10, Ubuntu 20.04 and later).")
+  set(TB_NEEDS_TOOL "x86-64 Linux with glibc 2.28 or later;\n    it carries its C++ runtime and zlib inside.")
+  set(TB_NEEDS_SIMULATOR "x86-64 Linux with glibc 2.28 or later and libpng 1.6\n    (libpng16.so.16: the package libpng16-16 on Debian and Ubuntu, libpng on RHEL); it\n    carries its C++ runtime inside.")
 endif()
 configure_file(${CMAKE_SOURCE_DIR}/cmake/package/README.txt.in ${CMAKE_BINARY_DIR}/package/README.txt @ONLY
                NEWLINE_STYLE ${TB_README_NEWLINES})
-install(FILES ${CMAKE_BINARY_DIR}/package/README.txt DESTINATION . COMPONENT interface)
+install(FILES ${CMAKE_BINARY_DIR}/package/README.txt DESTINATION . RENAME README-hAcqTalbrix.txt COMPONENT interface)
 
 # ---- the simulator: tbacq, the stand-in host libraries (both names) and the
 # simulated SDK (Windows import libraries go to a component that no archive takes.)
@@ -86,7 +96,7 @@ install(TARGETS halcon halconxl TBCAMSDK_X64
 
 # ---- archives
 set(CPACK_PACKAGE_NAME hAcqTalbrix)
-set(CPACK_PACKAGE_VENDOR "hAcqTalbrix")
+set(CPACK_PACKAGE_VENDOR "${TB_COMPANY}")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "HALCON image acquisition interface for Talbrix cameras")
 if(WIN32)
@@ -108,6 +118,9 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_OUTPUT_FILE_PREFIX ${CMAKE_BINARY_DIR}/packages)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/cpack)
 set(CPACK_THREADS 4)
+# A signed release (scripts/package, TB_SIGN_CERT) signs the Windows files in
+# CPack's install tree, before the zips and the installer are made from it.
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/package/SignFile.cmake)
 include(CPack)
 
 # ---- the Windows installer, made with the zip archives from CPack's own
@@ -117,8 +130,11 @@ if(WIN32)
   find_program(TB_MAKENSIS makensis NO_CMAKE_FIND_ROOT_PATH)
   set(TB_INSTALLER_STAGE ${CMAKE_BINARY_DIR}/installer)
   set(TB_INSTALLER_OUTPUT ${CMAKE_BINARY_DIR}/packages/${TB_PACKAGE_BASE}-setup.exe)
-  configure_file(${CMAKE_SOURCE_DIR}/cmake/package/installer.nsi.in ${TB_INSTALLER_STAGE}/installer.nsi @ONLY)
-  # The folders of HALCON's own layout: the uninstaller never removes them.
+  foreach(script common.nsh installer.nsi uninstaller.nsi)
+    configure_file(${CMAKE_SOURCE_DIR}/cmake/package/${script}.in ${TB_INSTALLER_STAGE}/${script} @ONLY)
+  endforeach()
+  # The folders of HALCON's own layout: the uninstaller never removes them
+  # (doc/hAcqTalbrix is the interface's own).
   set(TB_HALCON_DIRS bin bin/${TB_HALCON_ARCH} doc examples)
   add_custom_target(tb_installer
     COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DCPACK=${CMAKE_CPACK_COMMAND} -DCONFIG=$<CONFIG>
@@ -130,7 +146,5 @@ if(WIN32)
   if(TARGET tbacq)
     add_dependencies(tb_installer tbacq)
   endif()
-  if(TARGET tb_doc_html)
-    add_dependencies(tb_installer tb_doc_html)
-  endif()
+  add_dependencies(tb_installer tb_doc_html)
 endif()
