@@ -130,9 +130,17 @@ if(WIN32)
   find_program(TB_MAKENSIS makensis NO_CMAKE_FIND_ROOT_PATH)
   set(TB_INSTALLER_STAGE ${CMAKE_BINARY_DIR}/installer)
   set(TB_INSTALLER_OUTPUT ${CMAKE_BINARY_DIR}/packages/${TB_PACKAGE_BASE}-setup.exe)
-  foreach(script common.nsh installer.nsi uninstaller.nsi)
+  foreach(script common.nsh installer.nsi uninstaller.nsi UninstallLauncher.rc)
     configure_file(${CMAKE_SOURCE_DIR}/cmake/package/${script}.in ${TB_INSTALLER_STAGE}/${script} @ONLY)
   endforeach()
+  configure_file(${CMAKE_SOURCE_DIR}/cmake/package/UninstallLauncher.manifest ${TB_INSTALLER_STAGE} COPYONLY)
+  # uninstall-hAcqTalbrix.exe: its version resource, as the other programs'.
+  set(TB_VI_FILE_TYPE VFT_APP)
+  set(TB_VI_NAME uninstall-hAcqTalbrix)
+  set(TB_VI_FILE uninstall-hAcqTalbrix.exe)
+  set(TB_VI_DESCRIPTION "hAcqTalbrix uninstaller: removes the interface from a HALCON folder")
+  tb_version_commas(TB_VI_VERSION_COMMAS)
+  configure_file(${CMAKE_SOURCE_DIR}/cmake/windows/VersionInfo.rc.in ${TB_INSTALLER_STAGE}/launcher-version.rc @ONLY)
   # The folders of HALCON's own layout: the uninstaller never removes them
   # (doc/hAcqTalbrix is the interface's own).
   set(TB_HALCON_DIRS bin bin/${TB_HALCON_ARCH} doc examples)
@@ -140,6 +148,8 @@ if(WIN32)
     COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DCPACK=${CMAKE_CPACK_COMMAND} -DCONFIG=$<CONFIG>
             -DTREE=${TB_CPACK_TREE} -DSTAGE=${TB_INSTALLER_STAGE} -DMAKENSIS=${TB_MAKENSIS}
             -DOUTPUT=${TB_INSTALLER_OUTPUT} "-DHALCON_DIRS=${TB_HALCON_DIRS}"
+            -DCC=${CMAKE_C_COMPILER} -DRC=${CMAKE_RC_COMPILER}
+            -DLAUNCHER=${CMAKE_SOURCE_DIR}/cmake/package/UninstallLauncher.c
             -P ${CMAKE_SOURCE_DIR}/cmake/package/MakeInstaller.cmake
     COMMENT "Windows installer ${TB_PACKAGE_BASE}-setup.exe" VERBATIM USES_TERMINAL)
   add_dependencies(tb_installer hAcqTalbrix hAcqTalbrixxl halcon halconxl TBCAMSDK_X64)

@@ -6,6 +6,14 @@ string(TIMESTAMP TB_COPYRIGHT_YEAR "%Y" UTC)  # SOURCE_DATE_EPOCH, where set, fi
 set(TB_COPYRIGHT "Copyright © ${TB_COPYRIGHT_YEAR} ${TB_COMPANY}. All rights reserved."
     CACHE STRING "The copyright line of the release's files")
 
+# The project's version as a version resource writes it: 11,0,0,0.
+function(tb_version_commas out)
+  set(parts ${PROJECT_VERSION_MAJOR} ${PROJECT_VERSION_MINOR} ${PROJECT_VERSION_PATCH} 0)
+  list(TRANSFORM parts REPLACE "^$" "0")
+  string(REPLACE ";" "," commas "${parts}")
+  set(${out} ${commas} PARENT_SCOPE)
+endfunction()
+
 # tb_version_info(TARGET DESCRIPTION): gives a Windows module or program the
 # version resource Windows shows in its properties (product, file version,
 # company, copyright). Nothing elsewhere.
@@ -28,9 +36,7 @@ function(tb_version_info target description)
   set(TB_VI_NAME ${name})
   set(TB_VI_FILE ${name}${suffix})
   set(TB_VI_DESCRIPTION "${description}")
-  set(parts ${PROJECT_VERSION_MAJOR} ${PROJECT_VERSION_MINOR} ${PROJECT_VERSION_PATCH} 0)
-  list(TRANSFORM parts REPLACE "^$" "0")
-  string(REPLACE ";" "," TB_VI_VERSION_COMMAS "${parts}")
+  tb_version_commas(TB_VI_VERSION_COMMAS)
   set(rc ${CMAKE_BINARY_DIR}/versioninfo/${target}.rc)
   configure_file(${CMAKE_SOURCE_DIR}/cmake/windows/VersionInfo.rc.in ${rc} @ONLY)
   target_sources(${target} PRIVATE ${rc})

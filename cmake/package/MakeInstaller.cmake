@@ -8,14 +8,16 @@
 #      RMDir for the folders of our own, deepest first; the folders of HALCON's
 #      layout, HALCON_DIRS, are never removed), and files-<component>.txt, the
 #      plain list the package tests compare with the archives;
-#   3. runs makensis over STAGE/uninstaller.nsi (uninstall-hAcqTalbrix.exe), then
-#      over STAGE/installer.nsi, which carries it; each is signed as it is made
-#      when the release is signed (TB_SIGN_CERT, SignFile.cmake).
+#   3. runs makensis over STAGE/uninstaller.nsi (the removal program), builds
+#      uninstall-hAcqTalbrix.exe (UninstallLauncher.c), which carries it, then
+#      runs makensis over STAGE/installer.nsi, which carries that; each is
+#      signed as it is made when the release is signed (TB_SIGN_CERT,
+#      SignFile.cmake).
 #
 #   cmake -DBUILD_DIR=... -DCPACK=... -DCONFIG=... -DTREE=... -DSTAGE=... -DMAKENSIS=...
-#         -DOUTPUT=... -DHALCON_DIRS="bin;..." -P MakeInstaller.cmake
+#         -DOUTPUT=... -DHALCON_DIRS="bin;..." -DCC=... -DRC=... -DLAUNCHER=... -P MakeInstaller.cmake
 
-foreach(variable BUILD_DIR CPACK CONFIG TREE STAGE MAKENSIS OUTPUT)
+foreach(variable BUILD_DIR CPACK CONFIG TREE STAGE MAKENSIS OUTPUT CC RC LAUNCHER)
   if(NOT ${variable})
     message(FATAL_ERROR "MakeInstaller.cmake: ${variable} is not set")
   endif()
@@ -96,11 +98,28 @@ if(DEFINED ENV{TB_SIGN_CERT} AND NOT "$ENV{TB_SIGN_CERT}" STREQUAL "")
   set(sign_define "-DSIGN_COMMAND=\"${CMAKE_COMMAND}\" -DFILE=\"%1\" -P \"${CMAKE_CURRENT_LIST_DIR}/SignFile.cmake\"")
 endif()
 
-# The uninstaller first: the setup carries it.
-file(REMOVE ${STAGE}/uninstall-hAcqTalbrix.exe)
+# The removal program first, then uninstall-hAcqTalbrix.exe, which carries it;
+# the setup carries that.
+file(REMOVE ${STAGE}/remover.exe ${STAGE}/uninstall-hAcqTalbrix.exe)
 execute_process(COMMAND ${MAKENSIS} -V2 -WX ${sign_define} ${STAGE}/uninstaller.nsi RESULT_VARIABLE status)
-if(NOT status EQUAL 0 OR NOT EXISTS ${STAGE}/uninstall-hAcqTalbrix.exe)
+if(NOT status EQUAL 0 OR NOT EXISTS ${STAGE}/remover.exe)
   message(FATAL_ERROR "makensis failed on ${STAGE}/uninstaller.nsi")
+endif()
+execute_process(COMMAND ${RC} -O coff -I ${STAGE} -i ${STAGE}/UninstallLauncher.rc -o ${STAGE}/UninstallLauncher.res
+                RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "windres failed on ${STAGE}/UninstallLauncher.rc")
+endif()
+execute_process(COMMAND ${CC} -municode -mwindows -O2 -s -Wall -Wextra -Werror -D_WIN32_WINNT=0x0601
+                        -o ${STAGE}/uninstall-hAcqTalbrix.exe ${LAUNCHER} ${STAGE}/UninstallLauncher.res
+                RESULT_VARIABLE status)
+if(NOT status EQUAL 0 OR NOT EXISTS ${STAGE}/uninstall-hAcqTalbrix.exe)
+  message(FATAL_ERROR "the uninstaller ${LAUNCHER} does not build")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -DFILE=${STAGE}/uninstall-hAcqTalbrix.exe
+                        -P ${CMAKE_CURRENT_LIST_DIR}/SignFile.cmake RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "signing ${STAGE}/uninstall-hAcqTalbrix.exe failed")
 endif()
 
 get_filename_component(output_dir ${OUTPUT} DIRECTORY)
