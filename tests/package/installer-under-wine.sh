@@ -33,6 +33,7 @@ version=$(sed -n 's/^project(hAcqTalbrix VERSION \([0-9.]*\).*/\1/p' "$source_di
 arch=x64-win64
 setup=$packages/hAcqTalbrix-$version-$arch-setup.exe
 fail() { echo "installer-under-wine: $*" >&2; exit 1; }
+note() { echo "installer-under-wine: [${SECONDS}s] $*"; }
 source "$here/decoy.sh"
 [[ -f $setup ]] || fail "no installer $setup"
 
@@ -60,6 +61,10 @@ rm -f "$work/prefix/.tb-ready"
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
 wine=$(command -v wine64 || command -v wine)
+# One server for the whole test: it would end after every command and start
+# again, with its services, for the next one.
+wineserver -p
+"$wine" cmd.exe /c exit 0 >/dev/null 2>&1 || fail "Wine does not start in the test's prefix"
 winpath() { echo "Z:${1//\//\\}"; }
 run() { "$wine" "$@" 2>&1 | tr -d '\r'; return "${PIPESTATUS[0]}"; }
 # Runs one command line exactly as written (the quoting of deployment tools),
@@ -205,6 +210,7 @@ snapshot() {
   done
 }
 
+note "installing into two HALCON folders"
 # ---- 1. two HALCON folders, silently, with the switches as deployment tools
 # write them: the whole switch quoted, the value quoted, plain; any case.
 log_dir="$work/log files"
@@ -230,6 +236,7 @@ expect_machine Talbrix "$b_sim" English TradChinese "install B"
 expect_tbacq "$halcon_b" "install B (the simulated cameras as SDK)"
 grep -q "the SDK folder is the simulated cameras'" "$work/install-b.log" || fail "install B: the log does not say the SDK is simulated"
 
+note "uninstalling B, then A"
 # ---- 2a. uninstall B, then A
 uninstall "$halcon_b" "$work/uninstall-b.log"
 expect_removed "$halcon_b" "uninstall B"
@@ -247,6 +254,7 @@ expect_machine Talbrix "" "" TradChinese "uninstall A (last: the machine's value
 key_exists "$x64" && fail "uninstall A left $x64, which the first installation made"
 key_exists "$record" && fail "uninstall A left $record"
 
+note "installing A and B, uninstalling A, then B"
 # ---- 2b. install A and B, uninstall A, then B
 run "$setup" /S "/HALCONROOT=$a_win" "/SDKPATH=$sdk_win" /LANGUAGE=English >"$work/run.txt" ||
   fail "installing A again failed: $(cat "$work/run.txt")"
@@ -270,12 +278,14 @@ expect_machine Talbrix "" "" TradChinese "order 2, uninstall B (last: the machin
 key_exists "$x64" && fail "order 2: uninstall B left $x64"
 key_exists "$record" && fail "order 2: uninstall B left $record"
 
+note "a trial in one run"
 # ---- 3. a trial in one run, on the clean machine: the tools and nothing else
 run "$setup" /S "/HALCONROOT=$a_win" /TOOLS=yes "/LOG=$(winpath "$work/trial.log")" >"$work/run.txt" ||
   fail "the trial install failed: $(cat "$work/run.txt" "$work/trial.log")"
 expect_machine Talbrix "$a_win\\simulator\\$arch" English TradChinese "trial"
 expect_tbacq "$halcon_a" "trial"
 
+note "installing again"
 # ---- 4. again, over an older version: files replaced, the tools kept; then
 # without them: they go
 echo "older version" >"$halcon_a/bin/$arch/hAcqTalbrix.dll"
@@ -292,27 +302,27 @@ run "$setup" /S "/HALCONROOT=$a_win" /TOOLS=no >"$work/run.txt" || fail "install
 expect_installed "$halcon_a" without-tools "install again without the tools"
 expect_value "$entry1" ToolComponent 0x0 "install again without the tools"
 
+note "refused runs"
 # ---- 5. runs that cannot install or uninstall: exit 2, the reason in the log,
 # nothing changed
 snapshot >"$work/before.txt"
-refused() {  # refused NAME REASON LINE
+refused() {  # refused NAME REASON PROGRAM ARGUMENTS (the log named first, so that an open quote leaves it)
   local status=0
-  run_line "$3 /LOG=$(winpath "$work/$1.log")" >"$work/run.txt" || status=$?
+  run_line "\"$(winpath "$3")\" /S /LOG=$(winpath "$work/$1.log") $4" >"$work/run.txt" || status=$?
   ((status == 2)) || fail "$1: the run exited $status, not 2: $(cat "$work/run.txt" "$work/$1.log" 2>/dev/null)"
   grep -q "error: .*$2" "$work/$1.log" || fail "$1: the log gives no reason: $(cat "$work/$1.log")"
   snapshot | diff "$work/before.txt" - >"$work/diff.txt" || fail "$1: the run changed something: $(cat "$work/diff.txt")"
 }
-s="\"$(winpath "$setup")\" /S"
-refused unknown-switch "Unknown switch /TOOL=yes" "$s \"/HALCONROOT=$a_win\" /TOOL=yes"
-refused empty-root "/HALCONROOT= needs a value" "$s /HALCONROOT= \"/SDKPATH=$sdk_win\""
-refused relative-root "/HALCONROOT= needs a full path" "$s /HALCONROOT=HALCON \"/SDKPATH=$sdk_win\""
-refused open-quote "quote that is not closed" "$s /HALCONROOT=\"$a_win /TOOLS=yes"
-refused language "Unknown language /LANGUAGE=klingon" "$s \"/HALCONROOT=$a_win\" /LANGUAGE=klingon"
-refused tools "Unknown value /TOOLS=maybe" "$s \"/HALCONROOT=$a_win\" /TOOLS=maybe"
-refused not-halcon "has no bin.$arch folder" "$s \"/HALCONROOT=$(winpath "$work/not-halcon")\" \"/SDKPATH=$sdk_win\""
-refused no-sdk "SDK folder .* does not exist" "$s \"/HALCONROOT=$a_win\" \"/SDKPATH=$(winpath "$work/no such sdk")\""
-refused sim-without-tools "choose the tools too" "$s /HALCONROOT=\"$b_win\" /SDKPATH=\"$b_sim\" /TOOLS=no"
-refused uninstall-switch "Unknown switch /KEEP" "\"$(winpath "$halcon_a/uninstall-hAcqTalbrix.exe")\" /S /KEEP"
+refused unknown-switch "Unknown switch /TOOL=yes" "$setup" "\"/HALCONROOT=$a_win\" /TOOL=yes"
+refused empty-root "/HALCONROOT= needs a value" "$setup" "/HALCONROOT= \"/SDKPATH=$sdk_win\""
+refused relative-root "/HALCONROOT= needs a full path" "$setup" "/HALCONROOT=HALCON \"/SDKPATH=$sdk_win\""
+refused open-quote "quote that is not closed" "$setup" "/HALCONROOT=\"$a_win /TOOLS=yes"
+refused language "Unknown language /LANGUAGE=klingon" "$setup" "\"/HALCONROOT=$a_win\" /LANGUAGE=klingon"
+refused tools "Unknown value /TOOLS=maybe" "$setup" "\"/HALCONROOT=$a_win\" /TOOLS=maybe"
+refused not-halcon "has no bin.$arch folder" "$setup" "\"/HALCONROOT=$(winpath "$work/not-halcon")\" \"/SDKPATH=$sdk_win\""
+refused no-sdk "SDK folder .* does not exist" "$setup" "\"/HALCONROOT=$a_win\" \"/SDKPATH=$(winpath "$work/no such sdk")\""
+refused sim-without-tools "choose the tools too" "$setup" "/HALCONROOT=\"$b_win\" /SDKPATH=\"$b_sim\" /TOOLS=no"
+refused uninstall-switch "Unknown switch /KEEP" "$halcon_a/uninstall-hAcqTalbrix.exe" "/KEEP"
 
 uninstall "$halcon_a" "$work/uninstall-last.log"
 expect_removed "$halcon_a" "the last uninstall"
