@@ -42,7 +42,7 @@ install(TARGETS hAcqTalbrix hAcqTalbrixxl LIBRARY DESTINATION ${TB_MODULE_DESTIN
 set(TB_PACKAGE_DOCS halcon-interface parameters registry)
 set(TB_DOC_DESTINATION doc/hAcqTalbrix)
 find_program(TB_CMARK cmark-gfm)
-if(NOT TB_CMARK)
+if(NOT TB_CMARK OR NOT EXISTS "${TB_CMARK}")
   message(FATAL_ERROR "cmark-gfm not found: the release's HTML pages need it (scripts/deps.sh base)")
 endif()
 set(TB_DOC_HTML)

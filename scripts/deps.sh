@@ -15,7 +15,7 @@ for group in "${@:-base}"; do
     bench)
       for p in libbenchmark-dev libyuv-dev libopencv-dev; do want "$p"; done ;;
     windows)
-      for p in g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 wine nsis osslsigncode; do want "$p"; done ;;
+      for p in g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 wine nsis osslsigncode openssl python3; do want "$p"; done ;;
     oldlinux)  # a Debian 11 root for the package tests
       for p in debootstrap; do want "$p"; done ;;
     fuzz)

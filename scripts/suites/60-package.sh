@@ -6,7 +6,8 @@
 # skipped, with a message, where MinGW-w64 or Wine cannot be used; the Linux
 # half always runs. The Linux files are checked with readelf against
 # manylinux_2_28 and run in a Debian 11 root (skipped, with the reason, where
-# that root cannot be made: not root, or no Debian archive).
+# that root cannot be made: not root, or no Debian archive). The Windows files'
+# version resources and the release's optional signing are checked too.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 source scripts/lib/jobs.sh
@@ -56,4 +57,8 @@ if [[ " ${platforms[*]} " == *" windows "* ]]; then
       exit "$status"
     fi
   fi
+  bash tests/package/check-version-info.sh packages
+  # Last: it makes the Windows packages again, signed with a throwaway certificate.
+  bash tests/package/signing.sh packages
 fi
+bash tests/package/configure-checks.sh
