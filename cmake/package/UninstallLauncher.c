@@ -13,10 +13,9 @@
  * status is the removal's: 0 done, 2 refused or incomplete (the installation
  * stays registered); 3010 done but for this file, which another drive's
  * temporary folder cannot take: it is deleted at the next restart. */
-#include <windows.h>
-
 #include <stdio.h>
 #include <wchar.h>
+#include <windows.h>
 
 enum { kExitRefused = 2, kExitRestartToFinish = 3010 };
 
