@@ -22,7 +22,10 @@
 #      as installed, or removed when no longer chosen;
 #   5. runs that cannot install or uninstall (an unknown switch, malformed
 #      values, a folder that is not HALCON's, a missing SDK folder): exit 2, the
-#      reason in the log, no file and no registry value changed.
+#      reason in the log, no file and no registry value changed;
+#   6. installing over the previous release (one entry holding the record of the
+#      machine's values, generic file names in HALCON's folders): the record
+#      moves, the old names go, and uninstalling puts the machine's values back.
 #   installer-under-wine.sh PACKAGES_DIR
 # Exits 125, as cmake/wine-run.sh does, when Wine cannot run here.
 set -euo pipefail
@@ -66,7 +69,20 @@ wine=$(command -v wine64 || command -v wine)
 wineserver -p
 "$wine" cmd.exe /c exit 0 >/dev/null 2>&1 || fail "Wine does not start in the test's prefix"
 winpath() { echo "Z:${1//\//\\}"; }
-run() { "$wine" "$@" 2>&1 | tr -d '\r'; return "${PIPESTATUS[0]}"; }
+# Runs a Windows program; a start that Wine itself fails ("could not be
+# started", seen now and then on a loaded machine) is tried again, up to three
+# times. The program's own failures are not.
+run() {
+  local out status try
+  for try in 1 2 3; do
+    status=0
+    out=$("$wine" "$@" 2>&1) || status=$?
+    ((status != 0)) && [[ $out == *"Application could not be started"* ]] && ((try < 3)) && continue
+    break
+  done
+  [[ -z $out ]] || printf '%s\n' "$out" | tr -d '\r'
+  return "$status"
+}
 # Runs one command line exactly as written (the quoting of deployment tools),
 # from a batch file; its exit status is the program's.
 step=0
@@ -330,6 +346,35 @@ expect_machine Talbrix "" "" TradChinese "the last uninstall"
 for key in "$entry1" "$entry2" "$record" "$x64"; do
   key_exists "$key" && fail "the last uninstall left $key"
 done
+# ---- 6. over the previous release: its one entry holds the record of the
+# machine's values, and it put generic names into HALCON's folders
+note "installing over the previous release"
+run reg add "$settings" /v Language /t REG_SZ /d Chinese /f >/dev/null
+run reg add "$x64" /v SdkPath /t REG_SZ /d "$sdk_win" /f >/dev/null
+run reg add "$x64" /v Language /t REG_SZ /d Chinese /f >/dev/null
+for pair in "InstallLocation REG_SZ $a_win" "DisplayVersion REG_SZ 10.9.0" "ToolComponent REG_DWORD 0" \
+  "HadPreviousCompany REG_DWORD 1" "PreviousCompany REG_SZ Talbrix" "HadPreviousSdkPath REG_DWORD 0" \
+  "HadPreviousX64Language REG_DWORD 0" "HadPreviousLanguage REG_DWORD 1" "PreviousLanguage REG_SZ TradChinese" \
+  "CreatedKeyCamera REG_DWORD 0" "CreatedKeyMaker REG_DWORD 0" "CreatedKeyX64 REG_DWORD 1" "CreatedKeySettings REG_DWORD 0"; do
+  read -r name type data <<<"$pair"
+  run reg add "$entry1" /v "$name" /t "$type" /d "$data" /f >/dev/null || fail "reg add $name failed"
+done
+legacy="README.txt doc/halcon-interface.html doc/halcon-interface.md doc/parameters.html doc/parameters.md doc/registry.html doc/registry.md"
+for file in $legacy; do echo "previous release" >"$halcon_a/$file"; done
+run "$setup" /S "/HALCONROOT=$a_win" >"$work/run.txt" || fail "installing over the previous release failed: $(cat "$work/run.txt")"
+for file in $legacy; do [[ ! -e $halcon_a/$file ]] || fail "installing over the previous release left its $file"; done
+expect_installed "$halcon_a" without-tools "over the previous release"
+expect_entry "$entry1" "$halcon_a" "over the previous release"
+expect_machine Talbrix "$sdk_win" Chinese Chinese "over the previous release"
+[[ -z $(value "$entry1" HadPreviousLanguage) ]] || fail "the previous release's record stayed in the entry"
+expect_value "$record" PreviousLanguage TradChinese "over the previous release: the record moved"
+uninstall "$halcon_a" "$work/uninstall-previous.log"
+expect_removed "$halcon_a" "uninstall after the previous release"
+expect_machine Talbrix "" "" TradChinese "uninstall after the previous release (its record)"
+for key in "$entry1" "$record" "$x64"; do
+  key_exists "$key" && fail "the uninstall after the previous release left $key"
+done
+
 echo "installer-under-wine: two HALCON folders installed (every file, entry and value), uninstalled in both" \
   "orders (returning when done), a trial in one run, installed again and without the tools, 10 refused runs" \
-  "that changed nothing; tbacq found its module and grabbed beside a decoy halcon.dll"
+  "that changed nothing, over the previous release; tbacq found its module and grabbed beside a decoy halcon.dll"
