@@ -5,11 +5,11 @@
 # The interface module manages with the system's C++ runtime and needs no
 # symbol version beyond the policy (src/CMakeLists.txt). The tool, the stand-in
 # host libraries and the simulated SDK use more of the C++ library than the
-# policy's runtime has, so tb_manylinux(TARGET) links them with the C++ runtime
-# inside (static libstdc++, its symbols hidden, so that it never meets the
-# system's or the module's), the system's libgcc_s for unwinding, and binds
-# their references into the C library to versions glibc 2.28 has
-# (manylinux/GlibcCompat.c: each newer one is redirected with ld --wrap).
+# policy's runtime has, so their release forms (tb_manylinux below) are linked
+# with the C++ runtime inside (static libstdc++, its symbols hidden, so that it
+# never meets the system's or the module's), the system's libgcc_s for
+# unwinding, and bind their references into the C library to versions glibc
+# 2.28 has (manylinux/GlibcCompat.c: each newer one is redirected with ld --wrap).
 #
 # TB_MANYLINUX is on for x86-64 Linux builds without sanitizers or fuzzing (the
 # sanitizers' runtimes replace the very functions redirected here); the
@@ -55,21 +55,72 @@ if(TB_MANYLINUX)
     arc4random)
 endif()
 
+# tb_manylinux(TARGET): beside TARGET (which the build tree and its tests use,
+# on the build machine's own C++ runtime), its release form TARGET_manylinux:
+# the same sources and settings, with the same file name, in
+# <build>/manylinux/, linked as described above. The release installs that one
+# (tb_release_target). A copy for the release, rather than TARGET itself, so that
+# the tests keep one C++ runtime in their process (tools such as valgrind tell
+# allocations of two runtimes apart, and see an object freed by the other one's
+# delete as a mismatch).
 function(tb_manylinux target)
   if(NOT TB_MANYLINUX)
     return()
   endif()
-  target_link_libraries(${target} PRIVATE tb_glibc_compat)
-  set(wraps ${TB_GLIBC_WRAPPED})
+  set(copy ${target}_manylinux)
   get_target_property(type ${target} TYPE)
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  get_target_property(listed ${target} SOURCES)
+  set(sources)
+  foreach(source ${listed})
+    if(NOT source MATCHES "^\\$<" AND NOT IS_ABSOLUTE "${source}")
+      set(source ${source_dir}/${source})
+    endif()
+    list(APPEND sources ${source})
+  endforeach()
   if(type STREQUAL "EXECUTABLE")
-    target_link_libraries(${target} PRIVATE tb_glibc_compat_start)
+    add_executable(${copy} ${sources})
+  else()
+    add_library(${copy} SHARED ${sources})
+  endif()
+  foreach(property INCLUDE_DIRECTORIES COMPILE_DEFINITIONS COMPILE_OPTIONS COMPILE_FEATURES LINK_LIBRARIES
+                   LINK_OPTIONS CXX_VISIBILITY_PRESET C_VISIBILITY_PRESET VISIBILITY_INLINES_HIDDEN OUTPUT_NAME PREFIX
+                   INSTALL_RPATH BUILD_RPATH NO_SONAME)
+    get_target_property(value ${target} ${property})
+    if(NOT value STREQUAL "value-NOTFOUND")
+      set_target_properties(${copy} PROPERTIES ${property} "${value}")
+    endif()
+  endforeach()
+  get_target_property(name ${target} OUTPUT_NAME)
+  if(NOT name)
+    set_target_properties(${copy} PROPERTIES OUTPUT_NAME ${target})
+  endif()
+  set_target_properties(${copy} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/manylinux
+                                           LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/manylinux)
+  target_link_libraries(${copy} PRIVATE tb_glibc_compat)
+  set(wraps ${TB_GLIBC_WRAPPED})
+  if(type STREQUAL "EXECUTABLE")
+    target_link_libraries(${copy} PRIVATE tb_glibc_compat_start)
     list(APPEND wraps __libc_start_main)
   endif()
   list(TRANSFORM wraps PREPEND "LINKER:--wrap=")
-  target_link_options(${target} PRIVATE -static-libstdc++ "LINKER:--exclude-libs,ALL" ${wraps})
+  target_link_options(${copy} PRIVATE -static-libstdc++ "LINKER:--exclude-libs,ALL" ${wraps})
   # Where the functions are on glibc before 2.34: named even where the build
   # machine's glibc leaves these files empty.
-  target_link_libraries(${target} PRIVATE -Wl,--push-state,--no-as-needed -l:libpthread.so.0 -l:libdl.so.2
-                                          -Wl,--pop-state)
+  target_link_libraries(${copy} PRIVATE -Wl,--push-state,--no-as-needed -l:libpthread.so.0 -l:libdl.so.2
+                                        -Wl,--pop-state)
+  get_target_property(depends ${target} MANUALLY_ADDED_DEPENDENCIES)
+  if(depends)
+    add_dependencies(${copy} ${depends})
+  endif()
+endfunction()
+
+# The target the release installs for TARGET: its manylinux_2_28 form where
+# there is one.
+function(tb_release_target out target)
+  if(TARGET ${target}_manylinux)
+    set(${out} ${target}_manylinux PARENT_SCOPE)
+  else()
+    set(${out} ${target} PARENT_SCOPE)
+  endif()
 endfunction()

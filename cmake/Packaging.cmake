@@ -86,10 +86,15 @@ install(FILES ${CMAKE_BINARY_DIR}/package/README.txt DESTINATION . RENAME README
 
 # ---- the simulator: tbacq, the stand-in host libraries (both names) and the
 # simulated SDK (Windows import libraries go to a component that no archive takes.)
-if(TARGET tbacq)
-  install(TARGETS tbacq RUNTIME DESTINATION ${TB_SIMULATOR_DESTINATION} COMPONENT simulator EXCLUDE_FROM_ALL)
-endif()
-install(TARGETS halcon halconxl TBCAMSDK_X64
+# (On Linux the release forms that run on glibc 2.28: cmake/Manylinux.cmake.)
+set(TB_SIMULATOR_TARGETS)
+foreach(target tbacq halcon halconxl TBCAMSDK_X64)
+  if(TARGET ${target})
+    tb_release_target(release ${target})
+    list(APPEND TB_SIMULATOR_TARGETS ${release})
+  endif()
+endforeach()
+install(TARGETS ${TB_SIMULATOR_TARGETS}
         RUNTIME DESTINATION ${TB_SIMULATOR_DESTINATION} COMPONENT simulator EXCLUDE_FROM_ALL
         LIBRARY DESTINATION ${TB_SIMULATOR_DESTINATION} COMPONENT simulator EXCLUDE_FROM_ALL
         ARCHIVE DESTINATION lib COMPONENT development EXCLUDE_FROM_ALL)
