@@ -35,12 +35,23 @@ mkdir -p "$(dirname "$cache")"
 exec 9>"$cache.lock"
 flock 9  # one run at a time uses (or makes) the root
 
+# File systems mounted inside the root (a run that was killed may leave its
+# /proc, debootstrap its own) are taken away before the root is touched.
+unmount_inside() {
+  local target
+  awk -v root="$cache/" 'index($2, root) == 1 {print $2}' /proc/mounts | sort -r | while read -r target; do
+    umount "$target" 2>/dev/null || umount -l "$target"
+  done
+}
+
 # ---- the root, made once: minbase with libpng (which the simulated SDK needs)
 if [[ ! -f $cache/.tb-ready ]]; then
+  unmount_inside
   rm -rf "$cache"
   echo "older-linux: making a Debian 11 root in $cache from $mirror"
   started=$SECONDS
   if ! debootstrap --variant=minbase --include=libpng16-16 bullseye "$cache" "$mirror" >"$cache.log" 2>&1; then
+    unmount_inside
     rm -rf "$cache"
     if grep -qiE "Failed getting release file|Couldn't download|Could not resolve|Temporary failure|Connection refused|unable to fetch|Release signed by unknown key|Network is unreachable" "$cache.log"; then
       skip "the Debian archive $mirror cannot be reached: $(grep -iE 'E:|W:' "$cache.log" | tail -1)"
