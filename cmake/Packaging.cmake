@@ -67,18 +67,24 @@ install(FILES ${CMAKE_SOURCE_DIR}/examples/talbrix.reg ${CMAKE_SOURCE_DIR}/examp
 # What each shipped file needs of the machine, for the archives' README.
 if(WIN32)
   set(TB_README_NEWLINES CRLF)
-  set(TB_HOST_LIBRARIES "halcon.dll / halconxl.dll")
-  set(TB_SDK_FILE TBCAMSDK_X64.dll)
-  set(TB_NEEDS_INTERFACE "64-bit Windows 7 or later; nothing else (no runtime to install).")
-  set(TB_NEEDS_TOOL "64-bit Windows 7 or later; nothing else.")
-  set(TB_NEEDS_SIMULATOR "64-bit Windows 7 or later; nothing else.")
+  string(CONCAT TB_README_NEEDS
+    "  bin/x64-win64/hAcqTalbrix*.dll   64-bit Windows 7 or later; HALCON's halcon.dll / halconxl.dll;\n"
+    "                                   the Talbrix camera SDK, loaded from the registry's SdkPath\n"
+    "  simulator/x64-win64/*            64-bit Windows 7 or later, nothing else (the C++ runtime\n"
+    "                                   is inside; tbacq.exe runs on the stand-in host beside it)")
 else()
   set(TB_README_NEWLINES LF)
-  set(TB_HOST_LIBRARIES "libhalcon.so / libhalconxl.so")
-  set(TB_SDK_FILE libTBCAMSDK_X64.so)
-  set(TB_NEEDS_INTERFACE "x86-64 Linux with glibc 2.28 or later and\n    the system's libstdc++ of GCC 5 or later (RHEL 8, Debian 10, Ubuntu 20.04 and later).")
-  set(TB_NEEDS_TOOL "x86-64 Linux with glibc 2.28 or later;\n    it carries its C++ runtime and zlib inside.")
-  set(TB_NEEDS_SIMULATOR "x86-64 Linux with glibc 2.28 or later and libpng 1.6\n    (libpng16.so.16: the package libpng16-16 on Debian and Ubuntu, libpng on RHEL); it\n    carries its C++ runtime inside.")
+  string(CONCAT TB_README_NEEDS
+    "  lib/x64-linux/hAcqTalbrix*.so    x86-64 Linux with glibc 2.28 or later and the system's\n"
+    "                                   libstdc++ of GCC 5 or later (RHEL 8, Debian 10, Ubuntu 20.04\n"
+    "                                   and later); HALCON's libhalcon.so / libhalconxl.so; the\n"
+    "                                   Talbrix camera SDK, loaded from the registry's SdkPath\n"
+    "  simulator/x64-linux/tbacq        glibc 2.28 or later and the stand-in host beside it\n"
+    "                                   (its C++ runtime and zlib are inside)\n"
+    "  simulator/x64-linux/libhalcon*.so   glibc 2.28 or later (the C++ runtime is inside)\n"
+    "  simulator/x64-linux/libTBCAMSDK_X64.so   glibc 2.28 or later and libpng 1.6\n"
+    "                                   (libpng16.so.16: libpng16-16 on Debian and Ubuntu, libpng\n"
+    "                                   on RHEL); the C++ runtime is inside")
 endif()
 configure_file(${CMAKE_SOURCE_DIR}/cmake/package/README.txt.in ${CMAKE_BINARY_DIR}/package/README.txt @ONLY
                NEWLINE_STYLE ${TB_README_NEWLINES})

@@ -4,7 +4,8 @@
 # where HALCON's lies (decoy-halcon.c), points the installed tbacq at the
 # installed module and the simulated SDK, lists the cameras and grabs colour
 # and gray frames: tbacq must run on its own stand-in host, never the decoy;
-# without --module it finds the module of the HALCON folder it lies in.
+# without --module it finds the module of the HALCON folder it lies in, or,
+# elsewhere, the one in HALCONROOT.
 #   install-and-grab.sh linux|windows PACKAGES_DIR
 # Windows: the same under Wine, in one fresh Wine prefix (cmake/wine-run.sh)
 # whose registry is imported from the installation's registry file.
@@ -81,6 +82,13 @@ REG
   "$root/simulator/$arch/tbacq" list >"$root/found.txt" 2>&1 || fail "tbacq list without --module failed: $(cat "$root/found.txt")"
   grep -qx "module: $root/$modules/$module" "$root/found.txt" ||
     fail "tbacq did not find the module of its HALCON folder: $(cat "$root/found.txt")"
+  # Outside a HALCON folder, it takes the one HALCONROOT names.
+  mkdir -p "$root/elsewhere"
+  cp -a "$root/simulator/$arch/." "$root/elsewhere/"
+  HALCONROOT=$root "$root/elsewhere/tbacq" list >"$root/found.txt" 2>&1 ||
+    fail "tbacq list with HALCONROOT failed: $(cat "$root/found.txt")"
+  grep -qx "module: $root/$modules/$module" "$root/found.txt" ||
+    fail "tbacq did not find the module in HALCONROOT: $(cat "$root/found.txt")"
   for kind in colour gray; do
     count=$(find "$root/frames/$kind" -name '*.png' | wc -l)
     ((count == 3)) || fail "$count $kind PNG files instead of 3"
