@@ -17,7 +17,9 @@
 #      machine-wide values go back to the other installation's, then, with the
 #      last, to what the machine had before the first;
 #   3. a trial on a clean machine: the tools alone make the simulated cameras
-#      the SDK folder;
+#      the SDK folder; an uninstall that cannot remove a file (tbacq still
+#      running) fails with 2 and keeps the installation registered, and a repair
+#      puts the files back;
 #   4. installing again, over an older version: files replaced, the tools kept
 #      as installed, or removed when no longer chosen;
 #   5. runs that cannot install or uninstall (an unknown switch, malformed
@@ -301,6 +303,34 @@ run "$setup" /S "/HALCONROOT=$a_win" /TOOLS=yes "/LOG=$(winpath "$work/trial.log
 expect_machine Talbrix "$a_win\\simulator\\$arch" English TradChinese "trial"
 expect_tbacq "$halcon_a" "trial"
 
+# A file that cannot be removed (tbacq still running a script it reads from
+# its standard input): the uninstall fails (2), the installation stays
+# registered, and a repair puts the files back.
+mkfifo "$work/script-in"
+"$wine" "$(winpath "$halcon_a/simulator/$arch/tbacq.exe")" script - <"$work/script-in" >"$work/busy.txt" 2>&1 &
+busy_pid=$!
+exec 7>"$work/script-in"  # the script's input, kept open
+echo list >&7
+for _ in $(seq 200); do
+  grep -q '^TB-U130C' "$work/busy.txt" && break
+  kill -0 "$busy_pid" 2>/dev/null || fail "tbacq ended before the uninstall: $(cat "$work/busy.txt")"
+  sleep 0.1
+done
+grep -q '^TB-U130C' "$work/busy.txt" || fail "tbacq did not start: $(cat "$work/busy.txt")"
+status=0
+run "$halcon_a/uninstall-hAcqTalbrix.exe" /S "/LOG=$(winpath "$work/uninstall-busy.log")" >"$work/run.txt" || status=$?
+exec 7>&-
+wait "$busy_pid" || true
+((status == 2)) || fail "the uninstall with tbacq running exited $status, not 2: $(cat "$work/uninstall-busy.log")"
+grep -q "error: cannot remove .*tbacq.exe" "$work/uninstall-busy.log" ||
+  fail "the failed uninstall does not say why: $(cat "$work/uninstall-busy.log")"
+expect_entry "$entry1" "$halcon_a" "the failed uninstall"
+[[ -f $halcon_a/uninstall-hAcqTalbrix.exe ]] || fail "the failed uninstall removed the uninstaller"
+expect_machine Talbrix "$a_win\\simulator\\$arch" English TradChinese "the failed uninstall"
+run "$setup" /S "/HALCONROOT=$a_win" >"$work/run.txt" || fail "the repair failed: $(cat "$work/run.txt")"
+expect_installed "$halcon_a" with-tools "the repair after the failed uninstall"
+expect_tbacq "$halcon_a" "the repair after the failed uninstall"
+
 note "installing again"
 # ---- 4. again, over an older version: files replaced, the tools kept; then
 # without them: they go
@@ -314,6 +344,7 @@ grep -q "warning: .*has no TBCAMSDK_X64.dll" "$work/again.log" || fail "no warni
 expect_entry "$entry1" "$halcon_a" "install again"
 key_exists "$entry2" && fail "installing again made a second entry"
 expect_machine Talbrix "$(winpath "$work/empty-sdk")" English English "install again"
+
 run "$setup" /S "/HALCONROOT=$a_win" /TOOLS=no >"$work/run.txt" || fail "installing without the tools failed"
 expect_installed "$halcon_a" without-tools "install again without the tools"
 expect_value "$entry1" ToolComponent 0x0 "install again without the tools"
@@ -377,4 +408,4 @@ done
 
 echo "installer-under-wine: two HALCON folders installed (every file, entry and value), uninstalled in both" \
   "orders (returning when done), a trial in one run, installed again and without the tools, 10 refused runs" \
-  "that changed nothing, over the previous release; tbacq found its module and grabbed beside a decoy halcon.dll"
+  "that changed nothing, a refused uninstall while tbacq ran, over the previous release; tbacq found its module and grabbed beside a decoy halcon.dll"
