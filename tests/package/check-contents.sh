@@ -47,7 +47,12 @@ for platform in "$@"; do
       fail "$name.$ext has no line in SHA256SUMS"
     unpacked=$(mktemp -d)
     if [[ $ext == zip ]]; then unzip -q "$archive" -d "$unpacked"; else tar -xzf "$archive" -C "$unpacked"; fi
-    for path in "$source_dir" "$(dirname "$source_dir")" "${HOME:-/root}"; do
+    # The source folder's parent only when it is not a folder of the system's
+    # own top level (/tmp, /home, ...), whose names stand in ordinary texts too:
+    # the C++ runtime inside the Linux tools names /tmp as its temporary folder.
+    parent=$(dirname "$source_dir")
+    [[ $parent == /* && $parent != /*/* ]] && parent=""
+    for path in "$source_dir" "$parent" "${HOME:-/root}"; do
       [[ $path == / || -z $path ]] && continue
       if hits=$(grep -rlaF "$path" "$unpacked"); then
         fail "$name names the build machine's $path in: ${hits//$unpacked\//}"
