@@ -6,6 +6,8 @@
 # Wine rewrites them.
 #
 #   wine-run.sh [--cache DIR] PROGRAM [ARGS...]
+#   wine-run.sh --end PREFIX    ends the server and programs of a prefix that a
+#                               test made from the template and used itself
 #
 # DIR defaults to $TB_WINE_CACHE, else "wine" beside the program's directory.
 # Exits with the program's status, or with 125 when Wine cannot run here (it is
@@ -16,13 +18,48 @@ set -uo pipefail
 
 readonly wine_cannot_run=125
 
+wineserver_bin="$(command -v wineserver || true)"
+[[ -n "$wineserver_bin" ]] || wineserver_bin=/usr/lib/wine/wineserver64
+
+# Wine keeps a prefix's server socket under a directory of its own in /tmp,
+# made on the prefix's first start and named in the prefix's file "wineserver";
+# inside it the server is found by the prefix's device and inode. Every run
+# prefix must make its own: one copied from the template would put the servers
+# of all prefixes into one directory, where a new prefix that reuses the inode
+# of one just removed meets that prefix's dying server, and Wine then sets the
+# new prefix up again from scratch (wineboot) with processes that outlive the
+# run and keep its output open.
+server_dir_of() {
+  local name
+  name="$(cat "$1/wineserver" 2>/dev/null)" || return 1
+  [[ "$name" =~ ^wine-[A-Za-z0-9]+$ ]] || return 1
+  echo "${TMPDIR:-/tmp}/$name"
+}
+remove_server_dir() {
+  local dir
+  dir="$(server_dir_of "$1")" && rm -rf "$dir"
+  rm -f "$1/wineserver"
+}
+# Ends a prefix's server and programs, and removes its server directory.
+end_server() {
+  WINEPREFIX="$1" "$wineserver_bin" -k
+  WINEPREFIX="$1" "$wineserver_bin" -w
+  remove_server_dir "$1"
+}
+
+if [[ "${1:-}" == "--end" ]]; then
+  (($# == 2)) || { echo "usage: wine-run.sh --end PREFIX" >&2; exit 2; }
+  end_server "$2" >/dev/null 2>&1
+  exit 0
+fi
+
 cache=""
 if [[ "${1:-}" == "--cache" ]]; then
   cache="$2"
   shift 2
 fi
 if (($# < 1)); then
-  echo "usage: wine-run.sh [--cache DIR] PROGRAM [ARGS...]" >&2
+  echo "usage: wine-run.sh [--cache DIR] PROGRAM [ARGS...] | --end PREFIX" >&2
   exit 2
 fi
 program="$1"
@@ -37,9 +74,6 @@ if [[ -z "$wine_bin" ]]; then
   echo "wine-run.sh: Wine cannot run here: wine is not installed" >&2
   exit "$wine_cannot_run"
 fi
-wineserver_bin="$(command -v wineserver || true)"
-[[ -n "$wineserver_bin" ]] || wineserver_bin=/usr/lib/wine/wineserver64
-
 # Headless and quiet: no display, no debug channels, and no offer to install
 # Mono or Gecko (which would need a window).
 unset DISPLAY WAYLAND_DISPLAY
@@ -58,8 +92,10 @@ template="$cache/template"
     # The server writes the registry files when it ends.
     WINEPREFIX="$template" "$wineserver_bin" -w
     [[ -f "$template/system.reg" ]] || exit 1
+    remove_server_dir "$template"
     touch "$template/.tb-ready"
   fi
+  rm -f "$template/wineserver"  # one made before this was removed here
 ) 9>"$cache/template.lock"
 if (($? != 0)); then
   echo "wine-run.sh: Wine cannot run here: wineboot could not make a prefix (see $cache/wineboot.log)" >&2
@@ -69,7 +105,7 @@ fi
 # Prefixes of runs that were killed (a test timing out) are swept after a while,
 # their server and programs ended first.
 find "$cache/runs" -mindepth 1 -maxdepth 1 -name 'prefix.*' -mmin +60 2>/dev/null | while read -r stale; do
-  WINEPREFIX="$stale" "$wineserver_bin" -k >/dev/null 2>&1
+  end_server "$stale" >/dev/null 2>&1
   rm -rf "$stale"
 done
 
@@ -83,7 +119,7 @@ end_prefix() {
   if [[ "${TB_WINE_KEEP:-0}" == 1 ]]; then
     WINEPREFIX="$prefix" "$wineserver_bin" -k >/dev/null 2>&1
   else
-    (WINEPREFIX="$prefix" "$wineserver_bin" -k; rm -rf "$prefix") </dev/null >/dev/null 2>&1 &
+    (end_server "$prefix"; rm -rf "$prefix") </dev/null >/dev/null 2>&1 &
     disown
   fi
   prefix=""

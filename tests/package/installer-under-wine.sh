@@ -46,7 +46,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/installer-wine.XXXXXX")
 cache=${TB_WINE_CACHE:-$source_dir/build/windows/wine}
 # Ends the prefix's server and programs; keeps the test's own exit status.
 ending() {
-  if [[ -d $work/prefix ]]; then WINEPREFIX=$work/prefix wineserver -k >/dev/null 2>&1 || true; fi
+  if [[ -d $work/prefix ]]; then "$source_dir/cmake/wine-run.sh" --end "$work/prefix" || true; fi
   [[ ${TB_PACKAGE_KEEP:-0} == 1 ]] || rm -rf "$work"
 }
 trap ending EXIT

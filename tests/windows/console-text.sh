@@ -18,7 +18,7 @@ command -v script >/dev/null 2>&1 || fail "script (util-linux) is missing"
 work=$(mktemp -d "${TMPDIR:-/tmp}/console-text.XXXXXX")
 cache=${TB_WINE_CACHE:-$build/wine}
 ending() {
-  if [[ -d $work/prefix ]]; then WINEPREFIX=$work/prefix wineserver -k >/dev/null 2>&1 || true; fi
+  if [[ -d $work/prefix ]]; then "$source_dir/cmake/wine-run.sh" --end "$work/prefix" || true; fi
   rm -rf "$work"
 }
 trap ending EXIT
