@@ -145,9 +145,15 @@ make_prefix() {
 # Runs the program in the prefix. Its standard output and error pass through
 # unchanged and are copied beside the prefix, so that a start that printed
 # nothing can be told from a program that failed.
+# Once the program has ended, the prefix's server ends every process left in
+# it, so that none can hold the output open and the caller waiting.
 run_program() {
   {
-    { WINEPREFIX="$prefix" "$wine_bin" "$program" "$@" 3>&-; echo $? >"$prefix.status"; } 2>&1 1>&3 3>&- |
+    {
+      WINEPREFIX="$prefix" "$wine_bin" "$program" "$@" 3>&-
+      echo $? >"$prefix.status"
+      WINEPREFIX="$prefix" "$wineserver_bin" -k >/dev/null 2>&1 3>&-
+    } 2>&1 1>&3 3>&- |
       tee "$prefix.err" >&2
   } 3>&1 | tee "$prefix.out"
 }

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # cmake/wine-run.sh gives every run a Wine server of its own: two runs made
 # from one template name two different server directories, the template names
-# none, and a run's prefix, server and server directory are gone once it has
-# ended. A server directory shared between prefixes lets a new prefix that
+# none, a run's prefix, server and server directory are gone once it has
+# ended, and a run ends when its program does, whatever that left running. A server directory shared between prefixes lets a new prefix that
 # reuses a removed one's inode meet that prefix's dying server; Wine then sets
 # the prefix up again with wineboot, whose processes outlive the run, keep its
 # output open and hold up the test that ran in it until it times out.
@@ -63,5 +63,13 @@ done
 [[ -z $left ]] || fail "the run's prefix was not removed: $left"
 [[ -z $made ]] || fail "the run's server directory was not removed: $made"
 
+# A program that leaves a process behind on its output (here one that would
+# run for 60 s): the run ends with the program, not with what it left.
+started=$SECONDS
+"$runner" --cache "$cache" cmd.exe /c "start /b ping -n 60 127.0.0.1 & echo started" >"$work/left.txt" ||
+  fail "a run leaving a process behind failed"
+((SECONDS - started < 20)) || fail "a run waited $((SECONDS - started)) s for a process the program left behind"
+grep -q started "$work/left.txt" || fail "the program's output was lost: $(cat "$work/left.txt")"
+
 echo "wine-run-prefixes: two runs, two server directories; the template names none;" \
-  "a run's prefix and server directory removed after it ended"
+  "a run's prefix and server directory removed after it ended; a run ends with its program"
