@@ -52,11 +52,11 @@ second=$(server_dir "${kept[1]}")
 [[ $first != "$second" ]] || fail "both runs used the server directory $first"
 
 # A run that is not kept: its prefix and server directory are removed soon after.
-before=$(find "${TMPDIR:-/tmp}" -mindepth 1 -maxdepth 1 -name 'wine-*' | sort)
+before=$(find "${TMPDIR:-/tmp}" -mindepth 1 -maxdepth 1 -name 'wine-*' 2>/dev/null | sort)
 "$runner" --cache "$cache" cmd.exe /c exit 0 || fail "a run failed"
 for _ in $(seq 100); do
   left=$(find "$cache/runs" -mindepth 1 -maxdepth 1 -type d -name 'prefix.*' | grep -vxF -f <(printf '%s\n' "${kept[@]}") || true)
-  made=$(comm -13 <(echo "$before") <(find "${TMPDIR:-/tmp}" -mindepth 1 -maxdepth 1 -name 'wine-*' | sort))
+  made=$(comm -13 <(echo "$before") <(find "${TMPDIR:-/tmp}" -mindepth 1 -maxdepth 1 -name 'wine-*' 2>/dev/null | sort))
   [[ -n $left || -n $made ]] || break
   sleep 0.2
 done
