@@ -74,7 +74,8 @@ struct Server {
         [this](const tbacq::HttpRequest &header) { return api->CheckHeader(header); },
         [this](http::status status, const std::string &reason) { return api->Refuse(status, reason); });
     port = http->port();
-    api = std::make_unique<tbacq::ViewApi>(*session, tbacq::RequestGuard("127.0.0.1", port, kToken));
+    api = std::make_unique<tbacq::ViewApi>(*session, tbacq::RequestGuard("127.0.0.1", port, kToken),
+                                           std::filesystem::temp_directory_path().string());
     thread = std::thread([this] { http->Run(4); });
   }
   ~Server() {
