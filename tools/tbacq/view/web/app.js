@@ -278,8 +278,10 @@ class CameraView {
   describe() {
     const s = this.state;
     const size = this.frameSize || {width: s.width, height: s.height};
-    this.el('title').textContent = this.id + ' · ' + (s.device || 'camera') + ' · ' + size.width + ' × ' + size.height +
-        ' · ' + s.color_space + ' · ' + s.bits + ' bit';
+    const title = this.el('title');
+    title.textContent = this.id + ' · ' + (s.device || 'camera') + ' · ' + size.width + ' × ' + size.height + ' · ' +
+        s.color_space + ' · ' + s.bits + ' bit';
+    title.title = title.textContent;  // a narrow tile cuts it short
     this.tab.textContent = this.id + ' · ' + (s.device || 'camera');
   }
 
@@ -313,6 +315,13 @@ class CameraView {
   }
 
   start() {
+    // The tile's image box changes with the window, with the number of tiles
+    // and with the recording's line: the image is laid out and asked for again.
+    this.resizeObserver = new ResizeObserver(() => {
+      this.layout();
+      this.refreshSoon();
+    });
+    this.resizeObserver.observe(this.el('viewport'));
     this.layout();
     this.liveLoop();
     this.loadCatalogue().then(() => this.loadCode());
@@ -321,6 +330,7 @@ class CameraView {
 
   stop() {
     this.alive = false;
+    this.resizeObserver.disconnect();
     clearTimeout(this.histogramTimer);
     clearTimeout(this.refreshTimer);
     clearTimeout(this.recordTimer);
@@ -1006,12 +1016,6 @@ async function loadOpenCameras() {
 async function start() {
   $('open-button').addEventListener('click', openCamera);
   $('cameras-refresh').addEventListener('click', loadCameras);
-  window.addEventListener('resize', () => {
-    for (const camera of page.cameras.values()) {
-      camera.layout();
-      camera.refreshSoon();
-    }
-  });
 
   await loadCameras();
   await loadOpenOptions();
