@@ -244,11 +244,11 @@ TEST(LiveImageRegion, CutToTheFrameOrTheWholeFrame) {
     ImageRegion wanted;
     ImageRegion shown;
   } cases[] = {
-      {{0, 0, 0, 0}, {0, 0, 100, 80}},          // none asked for: the whole frame
-      {{10, 20, 30, 40}, {10, 20, 30, 40}},     // inside
-      {{90, 70, 30, 40}, {90, 70, 10, 10}},     // over the edge: cut
-      {{100, 0, 5, 5}, {0, 0, 100, 80}},        // beside the frame: the whole frame
-      {{0, 80, 5, 5}, {0, 0, 100, 80}},         // below it
+      {{0, 0, 0, 0}, {0, 0, 100, 80}},       // none asked for: the whole frame
+      {{10, 20, 30, 40}, {10, 20, 30, 40}},  // inside
+      {{90, 70, 30, 40}, {90, 70, 10, 10}},  // over the edge: cut
+      {{100, 0, 5, 5}, {0, 0, 100, 80}},     // beside the frame: the whole frame
+      {{0, 80, 5, 5}, {0, 0, 100, 80}},      // below it
       {{4294967295u, 4294967295u, 4294967295u, 4294967295u}, {0, 0, 100, 80}},
       {{99, 79, 4294967295u, 4294967295u}, {99, 79, 1, 1}},
   };

@@ -30,8 +30,8 @@ std::string Refusal(Call &&call) {
 
 TEST(ViewRecordFolder, NamesAFolderBelowTheRecordingsFolderOnly) {
   const fs::path root = tbtest::MakeTempDir("record-folder");
-  for (const char *name : {"line-a", "2027-01-05/shift 2", "lot_17.run3", "_x", "A/b/c/d/e/f/g/h", "CONSOLE", "com10",
-                           "nul_x", "LPT"}) {
+  for (const char *name :
+       {"line-a", "2027-01-05/shift 2", "lot_17.run3", "_x", "A/b/c/d/e/f/g/h", "CONSOLE", "com10", "nul_x", "LPT"}) {
     const tbacq::RecordFolder folder = tbacq::ResolveRecordFolder(root.string(), name);
     EXPECT_EQ(folder.name, name);
     fs::path expected = root;
@@ -59,7 +59,9 @@ TEST(ViewRecordFolder, NamesAFolderBelowTheRecordingsFolderOnly) {
       {"$HOME", "only letters"},
       {"%TEMP%", "only letters"},
       {"a*b", "only letters"},
-      {"\xc3\xbc" "ber", "only letters"},
+      {"\xc3\xbc"
+       "ber",
+       "only letters"},
       {std::string("a\0b", 3), "only letters"},
       {"tab\there", "only letters"},
       {"a/", "no empty part"},

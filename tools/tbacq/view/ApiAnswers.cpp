@@ -224,9 +224,17 @@ json PixelJson(const Frame &frame, uint32_t x, uint32_t y) {
 
 json RecordingJson(const RecordingStatus *status) {
   if (!status)
-    return {{"state", "idle"},     {"folder", nullptr}, {"path", nullptr}, {"target_frames", nullptr},
-            {"target_seconds", nullptr}, {"taken", 0},     {"written", 0},  {"skipped", 0},
-            {"seconds", 0.0},      {"camera_file", nullptr}, {"error", nullptr}};
+    return {{"state", "idle"},
+            {"folder", nullptr},
+            {"path", nullptr},
+            {"target_frames", nullptr},
+            {"target_seconds", nullptr},
+            {"taken", 0},
+            {"written", 0},
+            {"skipped", 0},
+            {"seconds", 0.0},
+            {"camera_file", nullptr},
+            {"error", nullptr}};
   const auto text_or_null = [](const std::string &text) { return text.empty() ? json(nullptr) : json(text); };
   return {{"state", StateName(status->state)},
           {"folder", status->folder},

@@ -49,7 +49,7 @@ class Frame {
 
   uint64_t number() const { return number_; }
   const PngImage &image() const { return image_; }
-  int bits() const { return bits_; }  // significant bits of a sample: 8, 10, 12 or 16
+  int bits() const { return bits_; }                      // significant bits of a sample: 8, 10, 12 or 16
   Clock::time_point grabbed() const { return grabbed_; }  // when the grab returned it
   // The PNG file of the frame; thread-safe, encodes on first use.
   const std::vector<uint8_t> &Png() const;

@@ -100,9 +100,8 @@ RecordingStatus LiveRecording::Status() const {
   const std::lock_guard<std::mutex> lock(mutex_);
   RecordingStatus status = status_;
   if (first_grab_) {
-    const Clock::time_point end = status.state == RecordingStatus::State::kRecording
-                                      ? Clock::now()
-                                      : (last_taken_ ? *last_taken_ : *first_grab_);
+    const Clock::time_point end =
+        status.state == RecordingStatus::State::kRecording ? Clock::now() : (last_taken_ ? *last_taken_ : *first_grab_);
     status.seconds = std::max(0.0, std::chrono::duration<double>(end - *first_grab_).count());
   }
   return status;

@@ -33,10 +33,10 @@ struct RecordingStatus {
   std::string path;    // where the frames go
   std::optional<uint64_t> target_frames;
   std::optional<double> target_seconds;
-  uint64_t taken = 0;    // frames offered and queued
-  uint64_t written = 0;  // frames in the folder
-  uint64_t skipped = 0;  // frames grabbed meanwhile that the writer could not keep up with
-  double seconds = 0;    // from the start to the last frame taken (or to now while recording)
+  uint64_t taken = 0;       // frames offered and queued
+  uint64_t written = 0;     // frames in the folder
+  uint64_t skipped = 0;     // frames grabbed meanwhile that the writer could not keep up with
+  double seconds = 0;       // from the start to the last frame taken (or to now while recording)
   std::string camera_file;  // once written
   std::string error;        // of a failed recording
 };

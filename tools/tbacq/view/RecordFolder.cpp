@@ -60,17 +60,20 @@ std::vector<std::string> Parts(const std::string &name) {
     throw Refused(name, "at most " + std::to_string(kMostParts) + " folders, one inside the other");
   for (const std::string &part : parts) {
     if (part.empty())
-      throw Refused(name, "a name starts with a folder name, not with '/', and has no empty part ('//', a '/' at "
-                          "the end)");
+      throw Refused(name,
+                    "a name starts with a folder name, not with '/', and has no empty part ('//', a '/' at "
+                    "the end)");
     if (part.size() > kMostPartBytes)
       throw Refused(name, "a folder name is at most " + std::to_string(kMostPartBytes) + " bytes");
     if (!std::all_of(part.begin(), part.end(), Allowed))
-      throw Refused(name, "a folder name holds only letters, digits, '_', '-', '.' and blanks (no '\\', ':' or "
-                          "control character)");
+      throw Refused(name,
+                    "a folder name holds only letters, digits, '_', '-', '.' and blanks (no '\\', ':' or "
+                    "control character)");
     const char first = part.front(), last = part.back();
     if (!(std::isalnum(static_cast<unsigned char>(first)) || first == '_'))
-      throw Refused(name, "a folder name starts with a letter, a digit or '_' (so '.', '..' and hidden names are "
-                          "not taken)");
+      throw Refused(name,
+                    "a folder name starts with a letter, a digit or '_' (so '.', '..' and hidden names are "
+                    "not taken)");
     if (last == '.' || last == ' ') throw Refused(name, "a folder name ends with neither '.' nor a blank");
     if (IsDeviceName(part)) throw Refused(name, "'" + part + "' names a device on Windows");
   }

@@ -207,9 +207,8 @@ void ViewApi::OnCamera(const std::shared_ptr<LiveCamera> &camera, const std::sha
 void ViewApi::Encode(const std::shared_ptr<HttpExchange> &exchange, std::shared_ptr<const Frame> frame,
                      std::function<HttpResponse(const Frame &)> answer) {
   if (!frame) return exchange->Respond(ErrorResponse({http::status::conflict, "the camera was closed", {}}));
-  const bool queued = encoders_.TryPost([exchange, frame, answer = std::move(answer)] {
-    Reply(*exchange, [&] { return answer(*frame); });
-  });
+  const bool queued = encoders_.TryPost(
+      [exchange, frame, answer = std::move(answer)] { Reply(*exchange, [&] { return answer(*frame); }); });
   if (!queued) exchange->Respond(ErrorResponse(Busy("every frame encoder is busy; try again")));
 }
 
@@ -263,8 +262,8 @@ std::shared_ptr<LiveCamera> ViewApi::Camera(const std::string &id) const {
 std::shared_ptr<LiveCamera> ViewApi::OpenCamera(const std::string &id) const {
   std::shared_ptr<LiveCamera> camera = Camera(id);
   if (!camera)
-    throw ApiError{http::status::conflict, id == kFirstCamera ? "no camera is open" : "camera " + id + " is not open",
-                   {}};
+    throw ApiError{
+        http::status::conflict, id == kFirstCamera ? "no camera is open" : "camera " + id + " is not open", {}};
   if (camera->stopping()) throw ApiError{http::status::conflict, "the camera is closing", {}};
   return camera;
 }
@@ -513,9 +512,10 @@ void ViewApi::PutParam(const std::shared_ptr<ApiCall> &call) {
 void ViewApi::FrameImage(const std::shared_ptr<ApiCall> &call) {
   const std::shared_ptr<LiveCamera> camera = OpenCamera(call->camera);
   const uint64_t after = QueryValue(call->query, "after") ? WholeQueryNumber(call->query, "after", UINT64_MAX / 2) : 0;
-  AwaitFrame(call, camera, after, [this](const std::shared_ptr<HttpExchange> &exchange, std::shared_ptr<const Frame> frame) {
-    Encode(exchange, std::move(frame), [](const Frame &shown) { return FrameResponse(shown); });
-  });
+  AwaitFrame(call, camera, after,
+             [this](const std::shared_ptr<HttpExchange> &exchange, std::shared_ptr<const Frame> frame) {
+               Encode(exchange, std::move(frame), [](const Frame &shown) { return FrameResponse(shown); });
+             });
 }
 
 void ViewApi::Live(const std::shared_ptr<ApiCall> &call) {
@@ -590,10 +590,10 @@ void ViewApi::PostRecord(const std::shared_ptr<ApiCall> &call) {
       const bool busy = slot.recording && !slot.recording->WaitDone(Clock::now());
       if (other_id == id && (busy || slot.starting_recording))
         throw ApiError{http::status::conflict,
-                       "camera " + id + " is recording already; stop that recording or wait for its end", {}};
-      if (busy && slot.recording->path() == folder.path)
-        throw ApiError{http::status::conflict, "camera " + other_id + " records into " + folder.name + " already",
+                       "camera " + id + " is recording already; stop that recording or wait for its end",
                        {}};
+      if (busy && slot.recording->path() == folder.path)
+        throw ApiError{http::status::conflict, "camera " + other_id + " records into " + folder.name + " already", {}};
     }
     slots_[id].starting_recording = true;
   }

@@ -70,7 +70,7 @@ class ViewApi {
   struct CameraSlot {
     std::shared_ptr<LiveCamera> camera;
     bool opening = false;
-    std::optional<SessionRecord> record;  // of the camera opened last
+    std::optional<SessionRecord> record;       // of the camera opened last
     std::shared_ptr<LiveRecording> recording;  // the last one started
     bool starting_recording = false;
   };
