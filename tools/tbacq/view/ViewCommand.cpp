@@ -35,8 +35,7 @@ int RunView(const GlobalOptions &global, const ViewOptions &options) {
   std::error_code error;
   const std::filesystem::path recordings = std::filesystem::absolute(
       options.recordings.empty() ? std::string(kDefaultRecordingsFolder) : options.recordings, error);
-  if (error || options.recordings.find('\0') != std::string::npos)
-    throw ToolError("view --recordings", "'" + options.recordings + "' is not a folder name", kExitUsage);
+  if (error) throw ToolError("view --recordings", "'" + options.recordings + "': " + error.message(), kExitUsage);
 
   Session session(global);
   std::unique_ptr<ViewApi> api;
