@@ -120,10 +120,10 @@ def is_bar(pixel):
     return all(v >= 254 for v in pixel[:3])
 
 
-def frame_row(camera, y, width, channels, number, mirrored):
-    """Row y of frame `number` as the camera delivers it (RGB each pixel), the white bar 16 columns wide at
-    (8 number) mod width."""
-    bar = (8 * number) % width
+def frame_row(camera, y, width, channels, bar, mirrored):
+    """Row y of a frame as the camera delivers it (RGB each pixel), with the white bar 16 columns wide at column
+    `bar` of the sensor. (The bar stands at (8 n) mod width in the camera's frame n; the view's frame numbers count
+    the frames it grabbed, which a slow build does not grab all of, so the tests find the bar in the image.)"""
     row = []
     for x in range(width):
         sensor_x = width - 1 - x if mirrored else x
@@ -132,13 +132,13 @@ def frame_row(camera, y, width, channels, number, mirrored):
     return row
 
 
-def reduced_row(camera, frame_size, channels, number, mirrored, shown_size, out_y):
+def reduced_row(camera, frame_size, channels, bar, mirrored, shown_size, out_y):
     """Row out_y of the frame reduced to shown_size by area average, rounded half up (docs/tbacq.md), as RGB."""
     width, height = frame_size
     columns, column_total = axis_weights(width, shown_size[0])
     lines, line_total = axis_weights(height, shown_size[1])
     total = column_total * line_total
-    rows = {y: frame_row(camera, y, width, channels, number, mirrored) for y, _ in lines[out_y]}
+    rows = {y: frame_row(camera, y, width, channels, bar, mirrored) for y, _ in lines[out_y]}
     out = []
     for column in columns:
         pixel = []
@@ -167,28 +167,43 @@ return {frame: Number(canvas.dataset.frame), frameWidth: Number(canvas.dataset.f
 def check_tile(camera, image, channels, mirrored):
     """Checks the sampled rows of a tile's canvas pixel by pixel: fitted, against the area average of the frame
     shown; at 1:1, against the frame's pixels in the region shown. The frame's first row is left out: it carries
-    the frame number. Returns the number of the frame shown."""
-    number = image["frame"]
+    the frame number. The bar is found in the image (the first bar position that gives the row seen, tried from
+    where its white columns are); a blank image, or one of another size or pattern, matches none. Returns the bar's
+    column."""
     frame_size = (image["frameWidth"], image["frameHeight"])
     x0, y0, w, h = image["region"]
     one_to_one = (w, h) == (image["width"], image["height"])
-    for y_text, data in image["rows"].items():
-        y = int(y_text)
-        shown = [tuple(data[4 * x:4 * x + 3]) for x in range(image["width"])]
+    if not one_to_one:
+        check((x0, y0, w, h) == (0, 0) + frame_size, "a fitted image shows the region %s" % image["region"])
+
+    def expected(y, bar):
         if one_to_one:
-            if y0 + y == 0:
-                continue
-            expected = frame_row(camera, y0 + y, frame_size[0], channels, number, mirrored)[x0:x0 + w]
-        else:
-            check((x0, y0, w, h) == (0, 0) + frame_size, "a fitted image shows the region %s" % image["region"])
-            if y == 0:
-                continue
-            expected = reduced_row(camera, frame_size, channels, number, mirrored, (image["width"], image["height"]), y)
-        wrong = [(x, shown[x], expected[x]) for x in range(len(shown)) if shown[x] != expected[x]]
+            return frame_row(camera, y0 + y, frame_size[0], channels, bar, mirrored)[x0:x0 + w]
+        return reduced_row(camera, frame_size, channels, bar, mirrored, (image["width"], image["height"]), y)
+
+    rows = {int(y): [tuple(data[4 * x:4 * x + 3]) for x in range(image["width"])]
+            for y, data in image["rows"].items() if int(y) + (y0 if one_to_one else 0) > 0}
+    check(rows, "no row of the canvas to check")
+    first = min(rows)
+    whites = [x for x, pixel in enumerate(rows[first]) if is_bar(pixel)]
+    scale = 1 if one_to_one else frame_size[0] / image["width"]
+    guess = x0 + whites[0] * scale if whites else 0
+    if mirrored and whites:
+        guess = frame_size[0] - 1 - (x0 + (whites[-1] + 1) * scale)
+    candidates = sorted(range(0, frame_size[0], 8), key=lambda bar: abs(bar - guess))
+    bar = next((bar for bar in candidates[:12] + candidates[12:] if expected(first, bar) == rows[first]), None)
+    check(bar is not None, "camera %s, frame %d shown %s at %d x %d of region %s, row %d: no bar position gives the "
+          "row seen (first pixels %s, expected about %s)" %
+          (camera, image["frame"], "1:1" if one_to_one else "fitted", image["width"], image["height"],
+           image["region"], first, rows[first][:6], expected(first, candidates[0])[:6]))
+    for y, shown in rows.items():
+        want = expected(y, bar)
+        wrong = [(x, shown[x], want[x]) for x in range(len(shown)) if shown[x] != want[x]]
         check(not wrong, "camera %s, frame %d shown %s at %d x %d of region %s, row %d: %d pixel(s) differ from the "
-              "pattern (x, seen, expected): %s" % (camera, number, "1:1" if one_to_one else "fitted", image["width"],
-                                                   image["height"], image["region"], y, len(wrong), wrong[:5]))
-    return number
+              "pattern with the bar at column %d (x, seen, expected): %s" %
+              (camera, image["frame"], "1:1" if one_to_one else "fitted", image["width"], image["height"],
+               image["region"], y, len(wrong), bar, wrong[:5]))
+    return bar
 
 
 # --- the run ------------------------------------------------------------------------
@@ -393,13 +408,13 @@ class PageTest:
 
     def pattern_when_settled(self, camera, device, channels, mirrored, timeout=10):
         """The first canvas image that is the pattern (frames grabbed before a change may still be on their way);
-        the last failure when none is. Returns the number of the frame shown."""
+        the last failure when none is. Returns the number of the frame shown and its bar's column."""
         deadline = time.time() + timeout
         while True:
             image = self.read_tile(camera)
             try:
                 check(image is not None, "nothing drawn in the canvas of camera %d" % camera)
-                return check_tile(device, image, channels, mirrored)
+                return image["frame"], check_tile(device, image, channels, mirrored)
             except Failure:
                 if time.time() > deadline:
                     raise
@@ -414,12 +429,13 @@ class PageTest:
               "the frame is %d x %d, the camera's 1280 x 1024" % (image["frameWidth"], image["frameHeight"]))
         check(image["width"] < 1280 and image["width"] == round(image["cssWidth"]),
               "the fitted image is %d pixels wide, shown at %.0f" % (image["width"], image["cssWidth"]))
-        number = self.pattern_when_settled(0, COLOUR_CAMERA, channels, mirrored=False)
+        number, bar = self.pattern_when_settled(0, COLOUR_CAMERA, channels, mirrored=False)
         # A later image: another frame, its bar moved on with it. A frozen image
         # fails here.
         self.wait(lambda: self.read_tile(0, [])["frame"] > number, "a newer frame in the canvas")
-        later = self.pattern_when_settled(0, COLOUR_CAMERA, channels, mirrored=False)
-        check(later > number, "frame %d shown after frame %d" % (later, number))
+        later, later_bar = self.pattern_when_settled(0, COLOUR_CAMERA, channels, mirrored=False)
+        check(later > number and later_bar != bar, "frame %d (bar at %d) shown after frame %d (bar at %d)" %
+              (later, later_bar, number, bar))
         # The exact value under the cursor, from the camera's newest frame.
         ActionChains(self.driver).move_to_element_with_offset(self.element("c0-view-canvas"), -100, -50).perform()
         self.wait(lambda: re.search(r"x \d+, y \d+: ", self.text("c0-pixel-value")), "the pixel value under the cursor")
