@@ -290,7 +290,7 @@ CLI::App *AddRecordCommand(CLI::App &app, RecordArgs &args) {
 
 CLI::App *AddViewCommand(CLI::App &app, ViewArgs &args) {
   CLI::App *view = app.add_subcommand(
-      "view", "Serve a page to see and tune a camera in a browser (opens a camera when open options are given)");
+      "view", "Serve a page to see and tune cameras in a browser (opens camera 0 when open options are given)");
   view->add_option("--listen", args.listen, "ADDR:PORT to listen on (port 0: any free port)")->capture_default_str();
   args.token_option = view->add_option("--token", args.token, "The token every request needs (default: a random one)");
   view->add_option("--recordings", args.recordings,
