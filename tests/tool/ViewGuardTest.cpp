@@ -208,9 +208,11 @@ TEST(ViewRecordFolder, NamesAFolderBelowTheRecordingsFolderOnly) {
       {"a/a/a/a/a/a/a/a/a", "at most 8 folders"},
       {std::string(201, 'a'), "at most 200 bytes"},
   };
-  for (const auto &[name, reason] : refused)
-    EXPECT_NE(Refusal([&] { tbacq::ResolveRecordFolder(root.string(), name); }).find(reason), std::string::npos)
+  for (const auto &entry : refused) {
+    const std::string &name = entry.first;
+    EXPECT_NE(Refusal([&] { tbacq::ResolveRecordFolder(root.string(), name); }).find(entry.second), std::string::npos)
         << "'" << name << "'";
+  }
   EXPECT_TRUE(fs::is_empty(root)) << "a check made something";
 
   // A part that exists must be a folder, and no link.
@@ -255,8 +257,11 @@ TEST(ViewApiRequest, RecordingsNeedAFolderAndEitherFramesOrSeconds) {
       {json{{"folder", "a"}, {"seconds", "1"}}, "above 0"},
       {json{{"folder", "a"}, {"frames", 1}, {"path", "/"}}, "unknown record option 'path'"},
   };
-  for (const auto &[body, reason] : refused)
-    EXPECT_NE(Refusal([&] { tbacq::RecordRequestFromJson(body); }).find(reason), std::string::npos) << body.dump();
+  for (const auto &entry : refused) {
+    const json &body = entry.first;
+    EXPECT_NE(Refusal([&] { tbacq::RecordRequestFromJson(body); }).find(entry.second), std::string::npos)
+        << body.dump();
+  }
 }
 
 TEST(ViewApiRequest, ALiveImageNamesItsBoxAndAWholeRegion) {
