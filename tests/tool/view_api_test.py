@@ -1366,6 +1366,23 @@ def record_and_replay(view, tbacq, env, work):
     answer = view.json("POST", "/api/camera/0/record", {"folder": "line a/mono-12", "frames": 1}, status=400)
     check("holds files already" in answer["error"], "a second recording into a full folder: %s" % answer)
 
+    # Two cameras asked at once to record into one folder: one of them does.
+    answers = []
+
+    def start(camera):
+        response, payload = view.request("POST", "/api/camera/%d/record" % camera, {"folder": "same", "seconds": 2})
+        answers.append(response.status)
+
+    starters = [threading.Thread(target=start, args=(camera,)) for camera in (0, 1)]
+    for starter in starters:
+        starter.start()
+    for starter in starters:
+        starter.join()
+    check(sorted(answers) == [200, 409], "two recordings into one folder at once were answered %s" % answers)
+    for camera in (0, 1):
+        view.json("POST", "/api/camera/%d/record/stop" % camera)
+        wait_recording(view, camera)
+
     # Stop, and a close, during a recording: the frames taken get their camera file.
     view.json("POST", "/api/camera/0/record", {"folder": "stopped", "seconds": 60})
     time.sleep(0.4)

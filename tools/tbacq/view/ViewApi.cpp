@@ -4,6 +4,7 @@
 #include <atomic>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <cctype>
 #include <chrono>
 #include <iostream>
 #include <nlohmann/json.hpp>
@@ -90,6 +91,13 @@ void WarnAboutAllocations() {
 std::string HeaderText(const HttpRequest &request, const char *name) {
   const auto field = request.find(name);
   return field == request.end() ? std::string() : std::string(field->value());
+}
+
+bool SameFolder(const std::string &a, const std::string &b) {
+  const auto lower = [](unsigned char c) { return static_cast<char>(std::tolower(c)); };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
+           return lower(static_cast<unsigned char>(x)) == lower(static_cast<unsigned char>(y));
+         });
 }
 
 // The code of a language whose literals need UTF-8 texts: a session with a
@@ -592,10 +600,13 @@ void ViewApi::PostRecord(const std::shared_ptr<ApiCall> &call) {
         throw ApiError{http::status::conflict,
                        "camera " + id + " is recording already; stop that recording or wait for its end",
                        {}};
-      if (busy && slot.recording->path() == folder.path)
+      // Compared without case: on Windows "Line-A" and "line-a" are one folder.
+      if ((busy && SameFolder(slot.recording->path(), folder.path)) ||
+          (slot.starting_recording && SameFolder(slot.starting_folder, folder.path)))
         throw ApiError{http::status::conflict, "camera " + other_id + " records into " + folder.name + " already", {}};
     }
     slots_[id].starting_recording = true;
+    slots_[id].starting_folder = folder.path;
   }
   // The slot is free for another start when this one ends, however it ends
   // (refused, failed, or never run because the camera closed first).

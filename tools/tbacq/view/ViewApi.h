@@ -72,7 +72,8 @@ class ViewApi {
     bool opening = false;
     std::optional<SessionRecord> record;       // of the camera opened last
     std::shared_ptr<LiveRecording> recording;  // the last one started
-    bool starting_recording = false;
+    bool starting_recording = false;           // a start is on its way, into starting_folder
+    std::string starting_folder;
   };
 
   // The handlers of the route table.
