@@ -2,9 +2,11 @@
 #
 #   <root>/lib/x64-linux/hAcqTalbrix.so, hAcqTalbrixxl.so     (Linux)
 #   <root>/bin/x64-win64/hAcqTalbrix.dll, hAcqTalbrixxl.dll   (Windows)
-#   <root>/doc/      the user page, the parameter reference, the registry guide (Markdown and HTML)
+#   <root>/doc/hAcqTalbrix/  the user page, the parameter reference, the registry guide (Markdown and HTML)
 #   <root>/examples/ talbrix.reg, talbrix_grab.hdev, talbrix_grab.tbacq
-#   <root>/README.txt
+#   <root>/README-hAcqTalbrix.txt
+# What lies in HALCON's own shared folders (its root, doc) is named for this
+# interface, beside HALCON's and other interfaces' files.
 #
 # Component "interface" is the release; component "simulator" (a separate
 # archive, for trying the package without a camera) adds simulator/<arch>/:
@@ -35,58 +37,77 @@ set(TB_SIMULATOR_DESTINATION simulator/${TB_HALCON_ARCH})
 # ---- the interface
 install(TARGETS hAcqTalbrix hAcqTalbrixxl LIBRARY DESTINATION ${TB_MODULE_DESTINATION} COMPONENT interface)
 
-# Documents: Markdown as written, and HTML made from it by cmark-gfm.
+# Documents: Markdown as written, and HTML made from it by cmark-gfm (checked
+# here, so that a build without it stops at once, not at its installation).
 set(TB_PACKAGE_DOCS halcon-interface parameters registry)
+set(TB_DOC_DESTINATION doc/hAcqTalbrix)
 find_program(TB_CMARK cmark-gfm)
+if(NOT TB_CMARK OR NOT EXISTS "${TB_CMARK}")
+  message(FATAL_ERROR "cmark-gfm not found: the release's HTML pages need it (scripts/deps.sh base)")
+endif()
 set(TB_DOC_HTML)
 foreach(doc ${TB_PACKAGE_DOCS})
   set(source ${CMAKE_SOURCE_DIR}/docs/${doc}.md)
-  install(FILES ${source} DESTINATION doc COMPONENT interface)
-  if(TB_CMARK)
-    set(html ${CMAKE_BINARY_DIR}/doc/${doc}.html)
-    add_custom_command(OUTPUT ${html}
-      COMMAND ${CMAKE_COMMAND} -DCMARK=${TB_CMARK} -DSOURCE=${source} -DOUTPUT=${html}
-              -P ${CMAKE_SOURCE_DIR}/cmake/MarkdownToHtml.cmake
-      DEPENDS ${source} ${CMAKE_SOURCE_DIR}/cmake/MarkdownToHtml.cmake
-      COMMENT "HTML of docs/${doc}.md" VERBATIM)
-    list(APPEND TB_DOC_HTML ${html})
-  endif()
+  install(FILES ${source} DESTINATION ${TB_DOC_DESTINATION} COMPONENT interface)
+  set(html ${CMAKE_BINARY_DIR}/doc/${doc}.html)
+  add_custom_command(OUTPUT ${html}
+    COMMAND ${CMAKE_COMMAND} -DCMARK=${TB_CMARK} -DSOURCE=${source} -DOUTPUT=${html}
+            -P ${CMAKE_SOURCE_DIR}/cmake/MarkdownToHtml.cmake
+    DEPENDS ${source} ${CMAKE_SOURCE_DIR}/cmake/MarkdownToHtml.cmake
+    COMMENT "HTML of docs/${doc}.md" VERBATIM)
+  list(APPEND TB_DOC_HTML ${html})
 endforeach()
-if(TB_CMARK)
-  add_custom_target(tb_doc_html ALL DEPENDS ${TB_DOC_HTML})
-  install(FILES ${TB_DOC_HTML} DESTINATION doc COMPONENT interface)
-else()
-  message(STATUS "cmark-gfm not found (scripts/deps.sh base): no HTML documents, installing fails")
-  install(CODE "message(FATAL_ERROR \"the HTML documents need cmark-gfm (scripts/deps.sh base)\")"
-          COMPONENT interface)
-endif()
+add_custom_target(tb_doc_html ALL DEPENDS ${TB_DOC_HTML})
+install(FILES ${TB_DOC_HTML} DESTINATION ${TB_DOC_DESTINATION} COMPONENT interface)
 
 install(FILES ${CMAKE_SOURCE_DIR}/examples/talbrix.reg ${CMAKE_SOURCE_DIR}/examples/talbrix_grab.hdev
               ${CMAKE_SOURCE_DIR}/examples/talbrix_grab.tbacq
         DESTINATION examples COMPONENT interface)
 
+# What each shipped file needs of the machine, for the archives' README.
 if(WIN32)
   set(TB_README_NEWLINES CRLF)
+  string(CONCAT TB_README_NEEDS
+    "  bin/x64-win64/hAcqTalbrix*.dll   64-bit Windows 7 or later; HALCON's halcon.dll / halconxl.dll;\n"
+    "                                   the Talbrix camera SDK, loaded from the registry's SdkPath\n"
+    "  simulator/x64-win64/*            64-bit Windows 7 or later, nothing else (the C++ runtime\n"
+    "                                   is inside; tbacq.exe runs on the stand-in host beside it)")
 else()
   set(TB_README_NEWLINES LF)
+  string(CONCAT TB_README_NEEDS
+    "  lib/x64-linux/hAcqTalbrix*.so    x86-64 Linux with glibc 2.28 or later and the system's\n"
+    "                                   libstdc++ of GCC 5 or later (RHEL 8, Debian 10, Ubuntu 20.04\n"
+    "                                   and later); HALCON's libhalcon.so / libhalconxl.so; the\n"
+    "                                   Talbrix camera SDK, loaded from the registry's SdkPath\n"
+    "  simulator/x64-linux/tbacq        glibc 2.28 or later and the stand-in host beside it\n"
+    "                                   (its C++ runtime and zlib are inside)\n"
+    "  simulator/x64-linux/libhalcon*.so   glibc 2.28 or later (the C++ runtime is inside)\n"
+    "  simulator/x64-linux/libTBCAMSDK_X64.so   glibc 2.28 or later and libpng 1.6\n"
+    "                                   (libpng16.so.16: libpng16-16 on Debian and Ubuntu, libpng\n"
+    "                                   on RHEL); the C++ runtime is inside")
 endif()
 configure_file(${CMAKE_SOURCE_DIR}/cmake/package/README.txt.in ${CMAKE_BINARY_DIR}/package/README.txt @ONLY
                NEWLINE_STYLE ${TB_README_NEWLINES})
-install(FILES ${CMAKE_BINARY_DIR}/package/README.txt DESTINATION . COMPONENT interface)
+install(FILES ${CMAKE_BINARY_DIR}/package/README.txt DESTINATION . RENAME README-hAcqTalbrix.txt COMPONENT interface)
 
 # ---- the simulator: tbacq, the stand-in host libraries (both names) and the
 # simulated SDK (Windows import libraries go to a component that no archive takes.)
-if(TARGET tbacq)
-  install(TARGETS tbacq RUNTIME DESTINATION ${TB_SIMULATOR_DESTINATION} COMPONENT simulator EXCLUDE_FROM_ALL)
-endif()
-install(TARGETS halcon halconxl TBCAMSDK_X64
+# (On Linux the release forms that run on glibc 2.28: cmake/Manylinux.cmake.)
+set(TB_SIMULATOR_TARGETS)
+foreach(target tbacq halcon halconxl TBCAMSDK_X64)
+  if(TARGET ${target})
+    tb_release_target(release ${target})
+    list(APPEND TB_SIMULATOR_TARGETS ${release})
+  endif()
+endforeach()
+install(TARGETS ${TB_SIMULATOR_TARGETS}
         RUNTIME DESTINATION ${TB_SIMULATOR_DESTINATION} COMPONENT simulator EXCLUDE_FROM_ALL
         LIBRARY DESTINATION ${TB_SIMULATOR_DESTINATION} COMPONENT simulator EXCLUDE_FROM_ALL
         ARCHIVE DESTINATION lib COMPONENT development EXCLUDE_FROM_ALL)
 
 # ---- archives
 set(CPACK_PACKAGE_NAME hAcqTalbrix)
-set(CPACK_PACKAGE_VENDOR "hAcqTalbrix")
+set(CPACK_PACKAGE_VENDOR "${TB_COMPANY}")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "HALCON image acquisition interface for Talbrix cameras")
 if(WIN32)
@@ -108,6 +129,9 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_OUTPUT_FILE_PREFIX ${CMAKE_BINARY_DIR}/packages)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/cpack)
 set(CPACK_THREADS 4)
+# A signed release (scripts/package, TB_SIGN_CERT) signs the Windows files in
+# CPack's install tree, before the zips and the installer are made from it.
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/package/SignFile.cmake)
 include(CPack)
 
 # ---- the Windows installer, made with the zip archives from CPack's own
@@ -117,20 +141,31 @@ if(WIN32)
   find_program(TB_MAKENSIS makensis NO_CMAKE_FIND_ROOT_PATH)
   set(TB_INSTALLER_STAGE ${CMAKE_BINARY_DIR}/installer)
   set(TB_INSTALLER_OUTPUT ${CMAKE_BINARY_DIR}/packages/${TB_PACKAGE_BASE}-setup.exe)
-  configure_file(${CMAKE_SOURCE_DIR}/cmake/package/installer.nsi.in ${TB_INSTALLER_STAGE}/installer.nsi @ONLY)
-  # The folders of HALCON's own layout: the uninstaller never removes them.
+  foreach(script common.nsh installer.nsi uninstaller.nsi UninstallLauncher.rc)
+    configure_file(${CMAKE_SOURCE_DIR}/cmake/package/${script}.in ${TB_INSTALLER_STAGE}/${script} @ONLY)
+  endforeach()
+  configure_file(${CMAKE_SOURCE_DIR}/cmake/package/UninstallLauncher.manifest ${TB_INSTALLER_STAGE} COPYONLY)
+  # uninstall-hAcqTalbrix.exe: its version resource, as the other programs'.
+  set(TB_VI_FILE_TYPE VFT_APP)
+  set(TB_VI_NAME uninstall-hAcqTalbrix)
+  set(TB_VI_FILE uninstall-hAcqTalbrix.exe)
+  set(TB_VI_DESCRIPTION "hAcqTalbrix uninstaller: removes the interface from a HALCON folder")
+  tb_version_commas(TB_VI_VERSION_COMMAS)
+  configure_file(${CMAKE_SOURCE_DIR}/cmake/windows/VersionInfo.rc.in ${TB_INSTALLER_STAGE}/launcher-version.rc @ONLY)
+  # The folders of HALCON's own layout: the uninstaller never removes them
+  # (doc/hAcqTalbrix is the interface's own).
   set(TB_HALCON_DIRS bin bin/${TB_HALCON_ARCH} doc examples)
   add_custom_target(tb_installer
     COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DCPACK=${CMAKE_CPACK_COMMAND} -DCONFIG=$<CONFIG>
             -DTREE=${TB_CPACK_TREE} -DSTAGE=${TB_INSTALLER_STAGE} -DMAKENSIS=${TB_MAKENSIS}
             -DOUTPUT=${TB_INSTALLER_OUTPUT} "-DHALCON_DIRS=${TB_HALCON_DIRS}"
+            -DCC=${CMAKE_C_COMPILER} -DRC=${CMAKE_RC_COMPILER}
+            -DLAUNCHER=${CMAKE_SOURCE_DIR}/cmake/package/UninstallLauncher.c
             -P ${CMAKE_SOURCE_DIR}/cmake/package/MakeInstaller.cmake
     COMMENT "Windows installer ${TB_PACKAGE_BASE}-setup.exe" VERBATIM USES_TERMINAL)
   add_dependencies(tb_installer hAcqTalbrix hAcqTalbrixxl halcon halconxl TBCAMSDK_X64)
   if(TARGET tbacq)
     add_dependencies(tb_installer tbacq)
   endif()
-  if(TARGET tb_doc_html)
-    add_dependencies(tb_installer tb_doc_html)
-  endif()
+  add_dependencies(tb_installer tb_doc_html)
 endif()

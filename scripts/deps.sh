@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what a fresh Debian machine lacks for building and testing.
-# Usage: scripts/deps.sh [base|bench|windows|fuzz|browser]...
+# Usage: scripts/deps.sh [base|bench|windows|oldlinux|fuzz|browser]...
 set -euo pipefail
 
 need=()
@@ -15,7 +15,9 @@ for group in "${@:-base}"; do
     bench)
       for p in libbenchmark-dev libyuv-dev libopencv-dev; do want "$p"; done ;;
     windows)
-      for p in g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 wine nsis; do want "$p"; done ;;
+      for p in g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 wine nsis osslsigncode openssl python3; do want "$p"; done ;;
+    oldlinux)  # a Debian 11 root for the package tests
+      for p in debootstrap; do want "$p"; done ;;
     fuzz)
       for p in clang libclang-rt-14-dev; do want "$p"; done ;;
     browser)

@@ -4,16 +4,20 @@
 #      (stripped) into its staging tree TREE/<component> and zips each;
 #   2. writes, from those same trees, the installer's file lists: for each
 #      component install-<component>.nsh (SetOutPath and File lines) and
-#      uninstall-<component>.nsh (a Delete line for each of those files, then
+#      uninstall-<component>.nsh (a checked removal for each of those files, then
 #      RMDir for the folders of our own, deepest first; the folders of HALCON's
 #      layout, HALCON_DIRS, are never removed), and files-<component>.txt, the
 #      plain list the package tests compare with the archives;
-#   3. runs makensis over STAGE/installer.nsi.
+#   3. runs makensis over STAGE/uninstaller.nsi (the removal program), builds
+#      uninstall-hAcqTalbrix.exe (UninstallLauncher.c), which carries it, then
+#      runs makensis over STAGE/installer.nsi, which carries that; each is
+#      signed as it is made when the release is signed (TB_SIGN_CERT,
+#      SignFile.cmake).
 #
 #   cmake -DBUILD_DIR=... -DCPACK=... -DCONFIG=... -DTREE=... -DSTAGE=... -DMAKENSIS=...
-#         -DOUTPUT=... -DHALCON_DIRS="bin;..." -P MakeInstaller.cmake
+#         -DOUTPUT=... -DHALCON_DIRS="bin;..." -DCC=... -DRC=... -DLAUNCHER=... -P MakeInstaller.cmake
 
-foreach(variable BUILD_DIR CPACK CONFIG TREE STAGE MAKENSIS OUTPUT)
+foreach(variable BUILD_DIR CPACK CONFIG TREE STAGE MAKENSIS OUTPUT CC RC LAUNCHER)
   if(NOT ${variable})
     message(FATAL_ERROR "MakeInstaller.cmake: ${variable} is not set")
   endif()
@@ -64,8 +68,7 @@ foreach(component interface simulator)
     string(REPLACE "$" "$$" source "${tree}/${file}")  # makensis reads the build machine's own paths
     string(APPEND install "File \"${source}\"\n")
     string(APPEND install "\${Log} \"installed: $INSTDIR\\${relative}\"\n")
-    string(APPEND uninstall "Delete \"$INSTDIR\\${relative}\"\n")
-    string(APPEND uninstall "\${Log} \"removed: $INSTDIR\\${relative}\"\n")
+    string(APPEND uninstall "\${Remove} \"$INSTDIR\\${relative}\"\n")
     # Every folder the file lies in, from the deepest up.
     while(NOT folder STREQUAL "")
       list(APPEND folders "${folder}")
@@ -89,10 +92,40 @@ foreach(component interface simulator)
   file(WRITE ${STAGE}/files-${component}.txt "${listing}")
 endforeach()
 
+# Signed as they are made, when the release is signed (SignFile.cmake).
+set(sign_define)
+if(DEFINED ENV{TB_SIGN_CERT} AND NOT "$ENV{TB_SIGN_CERT}" STREQUAL "")
+  set(sign_define "-DSIGN_COMMAND=\"${CMAKE_COMMAND}\" -DFILE=\"%1\" -P \"${CMAKE_CURRENT_LIST_DIR}/SignFile.cmake\"")
+endif()
+
+# The removal program first, then uninstall-hAcqTalbrix.exe, which carries it;
+# the setup carries that.
+file(REMOVE ${STAGE}/remover.exe ${STAGE}/uninstall-hAcqTalbrix.exe)
+execute_process(COMMAND ${MAKENSIS} -V2 -WX ${sign_define} ${STAGE}/uninstaller.nsi RESULT_VARIABLE status)
+if(NOT status EQUAL 0 OR NOT EXISTS ${STAGE}/remover.exe)
+  message(FATAL_ERROR "makensis failed on ${STAGE}/uninstaller.nsi")
+endif()
+execute_process(COMMAND ${RC} -O coff -I ${STAGE} -i ${STAGE}/UninstallLauncher.rc -o ${STAGE}/UninstallLauncher.res
+                RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "windres failed on ${STAGE}/UninstallLauncher.rc")
+endif()
+execute_process(COMMAND ${CC} -municode -mwindows -O2 -s -Wall -Wextra -Werror -D_WIN32_WINNT=0x0601
+                        -o ${STAGE}/uninstall-hAcqTalbrix.exe ${LAUNCHER} ${STAGE}/UninstallLauncher.res
+                RESULT_VARIABLE status)
+if(NOT status EQUAL 0 OR NOT EXISTS ${STAGE}/uninstall-hAcqTalbrix.exe)
+  message(FATAL_ERROR "the uninstaller ${LAUNCHER} does not build")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -DFILE=${STAGE}/uninstall-hAcqTalbrix.exe
+                        -P ${CMAKE_CURRENT_LIST_DIR}/SignFile.cmake RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "signing ${STAGE}/uninstall-hAcqTalbrix.exe failed")
+endif()
+
 get_filename_component(output_dir ${OUTPUT} DIRECTORY)
 file(MAKE_DIRECTORY ${output_dir})
 file(REMOVE ${OUTPUT})
-execute_process(COMMAND ${MAKENSIS} -V2 -WX ${STAGE}/installer.nsi RESULT_VARIABLE status)
+execute_process(COMMAND ${MAKENSIS} -V2 -WX ${sign_define} ${STAGE}/installer.nsi RESULT_VARIABLE status)
 if(NOT status EQUAL 0 OR NOT EXISTS ${OUTPUT})
   message(FATAL_ERROR "makensis failed on ${STAGE}/installer.nsi")
 endif()

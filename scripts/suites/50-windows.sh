@@ -46,3 +46,5 @@ jobs="$TB_JOBS"
 # A Wine start that dies before the program runs is started again by
 # cmake/wine-run.sh itself; a test that fails, fails.
 ctest --preset windows -j "$jobs" -E "$excluded"
+# tbacq.exe's texts on a console and redirected, in both Chinese languages.
+bash tests/windows/console-text.sh build/windows

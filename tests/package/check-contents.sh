@@ -12,18 +12,19 @@ version=$(sed -n 's/^project(hAcqTalbrix VERSION \([0-9.]*\).*/\1/p' "$source_di
 failures=0
 fail() { echo "check-contents: $*" >&2; failures=$((failures + 1)); }
 
-docs="doc/halcon-interface.html doc/halcon-interface.md doc/parameters.html doc/parameters.md doc/registry.html doc/registry.md"
+docs="doc/hAcqTalbrix/halcon-interface.html doc/hAcqTalbrix/halcon-interface.md doc/hAcqTalbrix/parameters.html
+  doc/hAcqTalbrix/parameters.md doc/hAcqTalbrix/registry.html doc/hAcqTalbrix/registry.md"
 examples="examples/talbrix.reg examples/talbrix_grab.hdev examples/talbrix_grab.tbacq"
 
 for platform in "$@"; do
   case "$platform" in
     linux)
       arch=x64-linux ext=tar.gz
-      interface="README.txt lib/x64-linux/hAcqTalbrix.so lib/x64-linux/hAcqTalbrixxl.so $docs $examples"
+      interface="README-hAcqTalbrix.txt lib/x64-linux/hAcqTalbrix.so lib/x64-linux/hAcqTalbrixxl.so $docs $examples"
       simulator="simulator/x64-linux/libTBCAMSDK_X64.so simulator/x64-linux/libhalcon.so simulator/x64-linux/libhalconxl.so simulator/x64-linux/tbacq" ;;
     windows)
       arch=x64-win64 ext=zip
-      interface="README.txt bin/x64-win64/hAcqTalbrix.dll bin/x64-win64/hAcqTalbrixxl.dll $docs $examples"
+      interface="README-hAcqTalbrix.txt bin/x64-win64/hAcqTalbrix.dll bin/x64-win64/hAcqTalbrixxl.dll $docs $examples"
       simulator="simulator/x64-win64/TBCAMSDK_X64.dll simulator/x64-win64/halcon.dll simulator/x64-win64/halconxl.dll simulator/x64-win64/tbacq.exe" ;;
     *) echo "usage: check-contents.sh PACKAGES_DIR linux|windows..." >&2; exit 2 ;;
   esac
@@ -37,7 +38,7 @@ for platform in "$@"; do
     else
       listed=$(tar -tzf "$archive" | grep -v '/$' | sed 's|^\./||' | sort)
     fi
-    expected=$(tr ' ' '\n' <<<"${!kind}" | sort)
+    expected=$(tr ' ' '\n' <<<"${!kind}" | grep -v '^$' | sort)
     if [[ $listed != "$expected" ]]; then
       fail "$name: the files differ from the layout:"
       diff <(echo "$expected") <(echo "$listed") | sed 's/^/    /' >&2 || true
@@ -46,7 +47,12 @@ for platform in "$@"; do
       fail "$name.$ext has no line in SHA256SUMS"
     unpacked=$(mktemp -d)
     if [[ $ext == zip ]]; then unzip -q "$archive" -d "$unpacked"; else tar -xzf "$archive" -C "$unpacked"; fi
-    for path in "$source_dir" "$(dirname "$source_dir")" "${HOME:-/root}"; do
+    # The source folder's parent only when it is not a folder of the system's
+    # own top level (/tmp, /home, ...), whose names stand in ordinary texts too:
+    # the C++ runtime inside the Linux tools names /tmp as its temporary folder.
+    parent=$(dirname "$source_dir")
+    [[ $parent == /* && $parent != /*/* ]] && parent=""
+    for path in "$source_dir" "$parent" "${HOME:-/root}"; do
       [[ $path == / || -z $path ]] && continue
       if hits=$(grep -rlaF "$path" "$unpacked"); then
         fail "$name names the build machine's $path in: ${hits//$unpacked\//}"

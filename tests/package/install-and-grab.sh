@@ -3,7 +3,9 @@
 # out like a HALCON installation, with a decoy of HALCON's own host library
 # where HALCON's lies (decoy-halcon.c), points the installed tbacq at the
 # installed module and the simulated SDK, lists the cameras and grabs colour
-# and gray frames: tbacq must run on its own stand-in host, never the decoy.
+# and gray frames: tbacq must run on its own stand-in host, never the decoy;
+# without --module it finds the module of the HALCON folder it lies in, or,
+# elsewhere, the one in HALCONROOT.
 #   install-and-grab.sh linux|windows PACKAGES_DIR
 # Windows: the same under Wine, in one fresh Wine prefix (cmake/wine-run.sh)
 # whose registry is imported from the installation's registry file.
@@ -76,6 +78,17 @@ REG
     "${tbacq[@]}" grab --color-space Gray --count 3 --out "$root/frames/gray"
   } >"$root/run.txt" 2>&1 || fail "tbacq failed: $(cat "$root/run.txt")"
   check_output "$root/run.txt"
+  # Without --module, the tool finds the module of the HALCON folder it lies in.
+  "$root/simulator/$arch/tbacq" list >"$root/found.txt" 2>&1 || fail "tbacq list without --module failed: $(cat "$root/found.txt")"
+  grep -qx "module: $root/$modules/$module" "$root/found.txt" ||
+    fail "tbacq did not find the module of its HALCON folder: $(cat "$root/found.txt")"
+  # Outside a HALCON folder, it takes the one HALCONROOT names.
+  mkdir -p "$root/elsewhere"
+  cp -a "$root/simulator/$arch/." "$root/elsewhere/"
+  HALCONROOT=$root "$root/elsewhere/tbacq" list >"$root/found.txt" 2>&1 ||
+    fail "tbacq list with HALCONROOT failed: $(cat "$root/found.txt")"
+  grep -qx "module: $root/$modules/$module" "$root/found.txt" ||
+    fail "tbacq did not find the module in HALCONROOT: $(cat "$root/found.txt")"
   for kind in colour gray; do
     count=$(find "$root/frames/$kind" -name '*.png' | wc -l)
     ((count == 3)) || fail "$count $kind PNG files instead of 3"
@@ -105,6 +118,9 @@ if errorlevel 1 exit /b 1
 if errorlevel 1 exit /b 1
 "$tool_win" --module "$module_win" grab --color-space Gray --count 3 --out $(winpath "$root/frames/gray")
 if errorlevel 1 exit /b 1
+echo without --module:
+"$tool_win" list
+if errorlevel 1 exit /b 1
 BAT
 sed -i 's/$/\r/' "$root/check.bat"
 set +e
@@ -118,6 +134,8 @@ if ((status == 125)); then
 fi
 ((status == 0)) || fail "the check under Wine failed ($status): $(cat "$root/run-lf.txt")"
 check_output "$root/run-lf.txt"
+sed -n '/^without --module:/,$p' "$root/run-lf.txt" | grep -qiF "module: $module_win" ||
+  fail "tbacq.exe did not find the module of its HALCON folder: $(cat "$root/run-lf.txt")"
 for kind in colour gray; do
   count=$(find "$root/frames/$kind" -name '*.png' | wc -l)
   ((count == 3)) || fail "$count $kind PNG files instead of 3"

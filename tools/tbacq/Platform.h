@@ -9,6 +9,10 @@ namespace tbacq::platform {
 
 // File name of the interface module on this platform.
 extern const char *const kModuleFileName;
+// Where HALCON keeps its interfaces, relative to its folder (HALCONROOT), and
+// where the tool lies in an installation, relative to the same folder.
+extern const char *const kHalconModuleDir;
+extern const char *const kInstalledToolDir;
 // True where the module reads its registry from a file (TALBRIX_REGISTRY).
 extern const bool kRegistryIsFile;
 
@@ -27,6 +31,16 @@ void SetEnvironment(const std::string &name, const std::string &value);
 std::string GetEnvironment(const std::string &name);
 
 int ProcessId();
+
+// The module's language as the machine's registry says (HKLM, the maker's
+// Settings key, value Language), "" when it is not set. Only where the
+// registry is the system's (Windows); elsewhere the registry file says.
+std::string MachineRegistryLanguage();
+
+// Makes the standard output and error streams show UTF-8 text as characters
+// where they are a console (Windows); redirected, they stay UTF-8 bytes. Call
+// once, before anything is written.
+void PrepareConsoleOutput();
 
 // Converts text in a Windows code page (936 Simplified Chinese, 950 Traditional
 // Chinese) to UTF-8. Returns false when the system cannot convert it.

@@ -16,6 +16,8 @@
 namespace tbacq::platform {
 
 const char *const kModuleFileName = "hAcqTalbrix.so";
+const char *const kHalconModuleDir = "lib/x64-linux";
+const char *const kInstalledToolDir = "simulator/x64-linux";
 const bool kRegistryIsFile = true;
 
 std::string ExecutableDir() {
@@ -49,6 +51,13 @@ std::string GetEnvironment(const std::string &name) {
 int ProcessId() {
   return static_cast<int>(getpid());
 }
+
+std::string MachineRegistryLanguage() {
+  return {};
+}
+
+// A terminal shows UTF-8 as it is.
+void PrepareConsoleOutput() {}
 
 bool CodePageToUtf8(const std::string &text, int code_page, std::string *utf8) {
   const char *from = tb::platform::IconvNameOfCodePage(code_page);

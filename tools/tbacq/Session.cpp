@@ -6,6 +6,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "AsciiCase.h"
 #include "Languages.h"
 #include "RegistryNames.h"
 #include "halcon/HostErrors.h"
@@ -22,6 +23,7 @@ bool EndsWith(const std::string &text, const std::string &tail) {
   return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
+constexpr const char *kHalconRootVariable = "HALCONROOT";
 constexpr const char *kSimulatorRegistry = "talbrix-sim.reg";
 
 bool ReadFile(const std::string &path, std::string *text) {
@@ -56,6 +58,30 @@ std::string Escaped(const std::string &text) {
 
 }  // namespace
 
+std::vector<std::string> DefaultModuleCandidates() {
+  std::vector<std::string> candidates;
+  const fs::path module_in_halcon = fs::path(platform::kHalconModuleDir) / platform::kModuleFileName;
+  const std::string dir = platform::ExecutableDir();
+  if (!dir.empty()) {
+    const fs::path tool_dir = fs::path(dir).lexically_normal();
+    candidates.push_back((tool_dir / platform::kModuleFileName).string());
+    // An installed tool lies in <HALCON folder>/simulator/<arch>: the module of
+    // that installation lies in the same HALCON folder.
+    const fs::path installed_dir = fs::path(platform::kInstalledToolDir);
+    const std::vector<fs::path> parts(installed_dir.begin(), installed_dir.end());
+    fs::path root = tool_dir;
+    bool installed = true;
+    for (auto part = parts.rbegin(); part != parts.rend() && installed; ++part) {
+      installed = tb::text::AsciiLower(root.filename().string()) == tb::text::AsciiLower(part->string());
+      root = root.parent_path();
+    }
+    if (installed) candidates.push_back((root / module_in_halcon).string());
+  }
+  const std::string halcon_root = platform::GetEnvironment(kHalconRootVariable);
+  if (!halcon_root.empty()) candidates.push_back((fs::path(halcon_root) / module_in_halcon).string());
+  return candidates;
+}
+
 std::string ToUtf8(const std::string &text, int code_page) {
   bool ascii = true;
   for (unsigned char c : text) ascii = ascii && c < 0x80;
@@ -70,9 +96,20 @@ Session::Session(const GlobalOptions &options) : verbose_(options.verbose) {
 
   module_path_ = options.module_path;
   if (module_path_.empty()) {
-    const std::string dir = platform::ExecutableDir();
-    module_path_ =
-        (dir.empty() ? fs::path(platform::kModuleFileName) : fs::path(dir) / platform::kModuleFileName).string();
+    const std::vector<std::string> candidates = DefaultModuleCandidates();
+    for (const std::string &candidate : candidates) {
+      std::error_code ignored;
+      if (fs::is_regular_file(candidate, ignored)) {
+        module_path_ = candidate;
+        break;
+      }
+    }
+    if (module_path_.empty()) {
+      std::string tried;
+      for (const std::string &candidate : candidates) tried += (tried.empty() ? "" : ", ") + candidate;
+      throw ToolError("load module", "no module file found (looked for " + tried +
+                                         "); give one with --module, or set HALCONROOT to HALCON's folder");
+    }
   }
   if (!fs::exists(module_path_))
     throw ToolError("load module", "no module file " + module_path_ + " (give one with --module)");
@@ -123,6 +160,9 @@ void Session::SetUpRegistry(const GlobalOptions &options) {
                       "--registry and --language need a registry file; on Windows import the file with "
                       "'reg import' instead",
                       kExitUsage);
+    // The module reads the machine's registry: its texts are in the code page
+    // of the language set there.
+    code_page_ = CodePageOfLanguage(platform::MachineRegistryLanguage());
     return;
   }
   registry_path_ = options.registry;

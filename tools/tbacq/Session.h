@@ -15,7 +15,7 @@
 namespace tbacq {
 
 struct GlobalOptions {
-  std::string module_path;  // "": the module beside the tool
+  std::string module_path;  // "": the first of DefaultModuleCandidates() that exists
   std::string registry;     // "": TALBRIX_REGISTRY, else the simulator's file beside the tool
   std::string language;     // "": as the registry says
   bool verbose = false;
@@ -59,6 +59,11 @@ class Session {
   size_t trace_shown_ = 0;
   std::mutex trace_mutex_;
 };
+
+// Where the module is looked for without --module, in this order: beside the
+// tool (the build tree), in the HALCON folder the tool is installed in
+// (<folder>/simulator/<arch>/tbacq), in the folder HALCONROOT names.
+std::vector<std::string> DefaultModuleCandidates();
 
 // Non-ASCII bytes of `text` as UTF-8 from the code page, or as \xNN escapes
 // when the system cannot convert them.

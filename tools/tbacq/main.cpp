@@ -17,6 +17,7 @@
 #include "tbacq/Grabber.h"
 #include "tbacq/InfoQueries.h"
 #include "tbacq/OpenOptions.h"
+#include "tbacq/Platform.h"
 #include "tbacq/Recorder.h"
 #include "tbacq/Script.h"
 #include "tbacq/Session.h"
@@ -212,10 +213,16 @@ struct CommandLine {
 };
 
 void AddGlobalOptions(CLI::App &app, tbacq::GlobalOptions &global) {
-  app.add_option("--module", global.module_path, "Interface module (default: the one beside tbacq)");
-  app.add_option("--registry", global.registry,
-                 "Registry file the module reads (default: $TALBRIX_REGISTRY, else talbrix-sim.reg beside tbacq)");
-  app.add_option("--language", global.language, "Message language: english, chinese or tradchinese");
+  app.add_option("--module", global.module_path,
+                 "Interface module (default: the one beside tbacq, else the one of the HALCON folder tbacq is "
+                 "installed in, else the one in $HALCONROOT)");
+  // Where the module reads the system's registry (Windows), there is no file
+  // to name and no copy to change the language in: 'reg import' sets both.
+  if (tbacq::platform::kRegistryIsFile) {
+    app.add_option("--registry", global.registry,
+                   "Registry file the module reads (default: $TALBRIX_REGISTRY, else talbrix-sim.reg beside tbacq)");
+    app.add_option("--language", global.language, "Message language: english, chinese or tradchinese");
+  }
   app.add_flag("-v,--verbose", global.verbose, "Show the host trace of the module's checked calls");
 }
 
@@ -523,6 +530,7 @@ int RunCommand(const std::function<int()> &command) {
 }  // namespace
 
 int main(int argc, char **argv) {
+  tbacq::platform::PrepareConsoleOutput();
   CLI::App app{"tbacq: Talbrix cameras through the HALCON interface module hAcqTalbrix", "tbacq"};
   CommandLine line;
   const CommandTable commands = DefineCommandLine(app, line);
