@@ -14,11 +14,11 @@ namespace fs = std::filesystem;
 namespace {
 
 TEST(ToolRegistryText, LanguageCopyChangesBothLanguageValuesAndKeepsTheRest) {
-  tbtest::RegistrySetup spec;
-  spec.sdk_path = "/opt/talbrix/lib";
-  spec.load_language = "English";
-  spec.language = "English";
-  const std::string text = tbtest::RegistryText(spec);
+  tbtest::RegistrySetup setup;
+  setup.sdk_path = "/opt/talbrix/lib";
+  setup.load_language = "English";
+  setup.language = "English";
+  const std::string text = tbtest::RegistryText(setup);
   EXPECT_EQ(tbacq::LanguageOf(text), "English");
 
   const std::string chinese = tbacq::WithLanguage(text, "Chinese");

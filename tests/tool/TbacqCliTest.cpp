@@ -198,10 +198,10 @@ TEST_F(TbacqCli, ListInTheRegistrysLanguageIsShownAsUtf8) {
 // tool reads them as the module does, for --language and for the code page of
 // the texts it shows.
 TEST_F(TbacqCli, Utf16RegistryFileWorksAsItsUtf8Form) {
-  tbtest::RegistrySetup spec;
-  spec.load_language = "Chinese";
-  spec.language = "Chinese";
-  const std::string utf8 = tbtest::RegistryText(spec);
+  tbtest::RegistrySetup setup;
+  setup.load_language = "Chinese";
+  setup.language = "Chinese";
+  const std::string utf8 = tbtest::RegistryText(setup);
   std::string utf16 = "\xFF\xFE";
   for (char c : utf8) utf16 += std::string{c, '\0'};
   const fs::path utf8_file = dir_ / "utf8.reg", utf16_file = dir_ / "utf16.reg";
