@@ -2,7 +2,8 @@
 # them on several threads: the concurrency stress test, the simulator's own
 # tests (streaming, faults, call log; the single-threaded processing cases are
 # left out, they only take long) and the grab entries against streaming
-# cameras, and tbacq view under 8 clients. Any report fails the suite.
+# cameras, and tbacq view with two cameras under 8 clients. Any report fails
+# the suite.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 source scripts/lib/jobs.sh
@@ -44,10 +45,12 @@ for program in "${programs[@]}"; do
     status=1
   fi
 done
-# tbacq view: 8 clients for 10 s fetching frames and setting parameters, then
-# every endpoint, the refused and the hostile requests, clients waiting on a
-# camera in a long grab and its stop, and the code view.
-for part in load api security hostile stall codeview; do
+# tbacq view: 8 clients for 10 s fetching frames and live images and setting
+# parameters on two cameras, then every endpoint with two cameras at once, the
+# refused and the hostile requests, clients waiting on two cameras in a long
+# grab and the stop, the code view, and recordings (the camera threads feeding
+# the recordings' writers).
+for part in load api security hostile stall codeview record; do
   log="build/tsan/tbacq_view_$part.log"
   if "${run[@]}" python3 tests/tool/view_api_test.py --tbacq "$bin/tbacq" "$part" >"$log" 2>&1; then
     echo "tsan tbacq view $part: clean"

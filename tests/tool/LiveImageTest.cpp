@@ -1,15 +1,19 @@
 // The live path's image: the displayed size of a frame, its reduction by
 // area average (exact at integer factors, weighted at the others, a region at
-// 1:1 copied), 16-bit frames shown as 8 bits, and the encoding the page reads.
+// 1:1 copied), 16-bit frames shown as 8 bits, the encoding the page reads, the
+// region cut to the frame, and each frame's live image made once per region
+// and size, however many clients ask at once.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <random>
 #include <stdexcept>
+#include <thread>
 #include <tuple>
 #include <vector>
 
+#include "tbacq/view/LiveCamera.h"
 #include "tbacq/view/LiveImage.h"
 
 namespace {
@@ -233,6 +237,52 @@ TEST(LiveImageEncode, HeaderThenTheSamples) {
   image.samples = {9, 8, 7};
   const std::vector<uint8_t> bytes = tbacq::EncodeLiveImage(image);
   EXPECT_EQ(bytes, (std::vector<uint8_t>{'T', 'B', 'L', 'F', 0x34, 0x12, 0, 0, 3, 0, 0, 0, 4, 8, 0, 0, 9, 8, 7}));
+}
+
+TEST(LiveImageRegion, CutToTheFrameOrTheWholeFrame) {
+  const struct {
+    ImageRegion wanted;
+    ImageRegion shown;
+  } cases[] = {
+      {{0, 0, 0, 0}, {0, 0, 100, 80}},       // none asked for: the whole frame
+      {{10, 20, 30, 40}, {10, 20, 30, 40}},  // inside
+      {{90, 70, 30, 40}, {90, 70, 10, 10}},  // over the edge: cut
+      {{100, 0, 5, 5}, {0, 0, 100, 80}},     // beside the frame: the whole frame
+      {{0, 80, 5, 5}, {0, 0, 100, 80}},      // below it
+      {{4294967295u, 4294967295u, 4294967295u, 4294967295u}, {0, 0, 100, 80}},
+      {{99, 79, 4294967295u, 4294967295u}, {99, 79, 1, 1}},
+  };
+  for (const auto &c : cases) {
+    const ImageRegion got = tbacq::ClipRegion(c.wanted, 100, 80);
+    EXPECT_EQ(std::make_tuple(got.x, got.y, got.width, got.height),
+              std::make_tuple(c.shown.x, c.shown.y, c.shown.width, c.shown.height))
+        << c.wanted.x << "," << c.wanted.y << " " << c.wanted.width << "x" << c.wanted.height;
+  }
+}
+
+TEST(LiveImageOfAFrame, MadeOncePerRegionAndSizeForEveryClient) {
+  const tbacq::Frame frame(7, RandomFrame(64, 48, 3, 8, 255, 3), 8);
+  const ImageRegion whole{0, 0, 64, 48};
+  // Eight clients at once ask for the same size: one image for all of them.
+  std::vector<std::shared_ptr<const std::vector<uint8_t>>> got(8);
+  std::vector<std::thread> clients;
+  for (size_t i = 0; i < got.size(); ++i) clients.emplace_back([&, i] { got[i] = frame.Live(whole, {32, 24}); });
+  for (std::thread &client : clients) client.join();
+  for (const auto &image : got) EXPECT_EQ(image.get(), got[0].get());
+  EXPECT_EQ(*got[0], tbacq::EncodeLiveImage(tbacq::ReduceFrame(frame.image(), 8, whole, {32, 24})));
+  // Another size or region is another image; more sizes than a frame keeps are
+  // made for their request alone, and the kept ones stay.
+  const auto smaller = frame.Live(whole, {16, 12});
+  EXPECT_NE(smaller.get(), got[0].get());
+  EXPECT_NE(frame.Live({1, 1, 32, 24}, {32, 24}).get(), got[0].get());
+  const auto last_kept = frame.Live(whole, {8, 6});
+  EXPECT_EQ(frame.Live(whole, {8, 6}).get(), last_kept.get());
+  const auto beyond = frame.Live(whole, {4, 3});
+  EXPECT_NE(frame.Live(whole, {4, 3}).get(), beyond.get());
+  EXPECT_EQ(*frame.Live(whole, {4, 3}), *beyond);
+  EXPECT_EQ(frame.Live(whole, {32, 24}).get(), got[0].get());
+  EXPECT_EQ(frame.Live(whole, {16, 12}).get(), smaller.get());
+  EXPECT_THROW(frame.Live({60, 0, 8, 8}, {8, 8}), std::invalid_argument);
 }
 
 }  // namespace

@@ -9,7 +9,11 @@ checks, one part a run:
             docs/tbacq.md, every open option and short form, frames decoded
             and compared with the simulator's test pattern, waiting for a
             newer frame, the statistics adding up, the session as HDevelop
-            code and as a tbacq script that tbacq runs;
+            code and as a tbacq script that tbacq runs; two cameras open at
+            once, streaming in parallel, each with its own parameters and
+            code, one closed while the other streams on; the live image of a
+            frame against the frame itself, reduced by area average, for gray,
+            colour and 12-bit frames, fitted, at 1:1 and of a region;
   security  the token as notebook servers use it (the printed address, its
             cookie, the header for changes, 403 for anything without it), a
             foreign Host header, bodies over the limit, malformed JSON, values
@@ -18,19 +22,27 @@ checks, one part a run:
             trailer, a transfer coding that smuggles a second request, Host
             headers missing or repeated, 100 idle sockets, a close during a
             frame wait, library texts in answers;
-  stall     a triggered camera that grabs for 32 s: 50 waiting clients and
-            parameter calls stall nobody, and the stop takes under 2 s; a
-            second Ctrl+C ends the tool at once;
+  stall     two triggered cameras that grab for 32 s: 50 waiting clients and
+            parameter calls on both stall nobody, each camera's cap holds, and
+            the stop takes under 2 s; a second Ctrl+C ends the tool at once;
   codeview  texts with control characters refused before the module sees
             them, and the exported tbacq script replayed in tbacq gives every
             parameter the value the view left;
-  load      8 clients for 10 s fetching frames and setting parameters while
-            the camera grabs: every answer well-formed, the tool's memory
-            flat after the first second, a clean close at the end;
+  load      8 clients for 10 s fetching frames and live images and setting
+            parameters while two cameras grab: every answer well-formed, the
+            tool's memory flat after the first second, a clean close at the
+            end;
+  record    recordings from the page's API: folder names that would lead
+            elsewhere (absolute, "..", drives, devices, links, ...) refused
+            and nothing written outside the recordings folder; N frames and T
+            seconds from two cameras at once, replayed through the module as
+            simulated cameras and compared frame by frame; stop, a close and
+            the tool's stop during a recording still give a camera file;
   heap      a camera streaming 2000 frames a second for 20 s: the tool's
             memory stays flat (the simulator's call log must be bounded);
-  wine      tbacq.exe under Wine: the camera list and a frame (a Linux
-            client); skipped (77) where Wine cannot run.
+  wine      tbacq.exe under Wine: the camera list, two cameras open at
+            once, a frame and a live image (a Linux client); skipped (77)
+            where Wine cannot run.
 
 Every run ends with SIGTERM: the tool must stop with exit code 0 and without
 the warning about host allocations left.
@@ -39,11 +51,13 @@ Usage: view_api_test.py --tbacq PATH PART [--wine-run SCRIPT --registry FILE]
 """
 
 import argparse
+import ast
 import http.client
 import json
 import os
 import queue
 import re
+import shutil
 import signal
 import socket
 import struct
@@ -52,7 +66,8 @@ import sys
 import tempfile
 import threading
 import time
-import zlib
+
+from image_checks import decode_png, display_size, reduce_expected
 
 SKIP = 77
 
@@ -83,57 +98,6 @@ class Failure(Exception):
 def check(condition, message):
     if not condition:
         raise Failure(message)
-
-
-# --------------------------------------------------------------------- PNG
-
-
-def decode_png(data):
-    """(width, height, bit depth, channels, rows of samples) of a PNG file."""
-    check(data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG file")
-    at, idat, header = 8, b"", None
-    while at < len(data):
-        length, kind = struct.unpack(">I4s", data[at:at + 8])
-        body = data[at + 8:at + 8 + length]
-        crc, = struct.unpack(">I", data[at + 8 + length:at + 12 + length])
-        check(zlib.crc32(kind + body) == crc, "PNG chunk %r has a wrong CRC" % kind)
-        if kind == b"IHDR":
-            header = struct.unpack(">IIBBBBB", body)
-        elif kind == b"IDAT":
-            idat += body
-        elif kind == b"IEND":
-            break
-        at += 12 + length
-    width, height, depth, colour, _, _, _ = header
-    channels = {0: 1, 2: 3}[colour]
-    bpp = channels * depth // 8
-    raw = zlib.decompress(idat)
-    stride = width * bpp
-    rows, prior = [], bytearray(stride)
-    for y in range(height):
-        kind = raw[y * (stride + 1)]
-        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            a = line[i - bpp] if i >= bpp else 0
-            b = prior[i]
-            c = prior[i - bpp] if i >= bpp else 0
-            if kind == 1:
-                line[i] = (line[i] + a) & 0xFF
-            elif kind == 2:
-                line[i] = (line[i] + b) & 0xFF
-            elif kind == 3:
-                line[i] = (line[i] + (a + b) // 2) & 0xFF
-            elif kind == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 0xFF
-        rows.append(bytes(line))
-        prior = line
-    if depth == 16:
-        rows = [[(r[i] << 8) | r[i + 1] for i in range(0, len(r), 2)] for r in rows]
-    else:
-        rows = [list(r) for r in rows]
-    return width, height, depth, channels, rows
 
 
 def check_mono_pattern(rows, width, height, stamp=range(4)):
@@ -270,6 +234,31 @@ class View:
               int(response.getheader("X-Frame-Channels")) == channels, "frame headers do not match the PNG")
         return number, int(response.getheader("X-Frame-Bits")), width, height, depth, channels, rows
 
+    def live(self, camera=0, after=0, width=1000, height=1000, region=None, status=200):
+        """A live image: (frame number, the frame's width and height, channels, bits, region shown, width and
+        height shown, channels shown, the samples shown as rows)."""
+        path = "/api/camera/%d/live?after=%d&width=%d&height=%d" % (camera, after, width, height)
+        if region:
+            path += "&x=%d&y=%d&w=%d&h=%d" % region
+        response, payload = self.request("GET", path)
+        check(response.status == status, "GET %s answered %d: %s" % (path, response.status, payload[:200]))
+        if status != 200:
+            return None
+        check(response.getheader("Content-Type") == "application/octet-stream", "a live image is not octet-stream")
+        check(payload[:4] == b"TBLF" and payload[13] == 8 and payload[14:16] == b"\0\0", "live image header %r" %
+              payload[:16])
+        shown_width, shown_height = struct.unpack("<II", payload[4:12])
+        shown_channels = payload[12]
+        check(len(payload) == 16 + shown_width * shown_height * shown_channels,
+              "a live image of %d x %d x %d has %d bytes" % (shown_width, shown_height, shown_channels, len(payload)))
+        stride = shown_width * shown_channels
+        rows = [list(payload[16 + y * stride:16 + (y + 1) * stride]) for y in range(shown_height)]
+        region_shown = tuple(int(v) for v in response.getheader("X-Live-Region").split(","))
+        return (int(response.getheader("X-Frame-Number")), int(response.getheader("X-Frame-Width")),
+                int(response.getheader("X-Frame-Height")), int(response.getheader("X-Frame-Channels")),
+                int(response.getheader("X-Frame-Bits")), region_shown, shown_width, shown_height, shown_channels,
+                rows)
+
     def signal(self, number):
         if self.own_group:
             os.killpg(self.process.pid, number)
@@ -387,6 +376,162 @@ def stats_add_up(stats):
           (stats["shown"], stats["dropped"], stats["frames"]))
 
 
+# --------------------------------------------------------- the live image
+
+
+def still_frame(view, camera):
+    """Puts the camera on hardware trigger, with no trigger coming: the newest frame then stays."""
+    path = "/api/camera/%d/" % camera
+    view.json("PUT", path + "param/grab_timeout", {"value": 200})  # a close waits for the grab in progress
+    view.json("PUT", path + "param/trigger_mode", {"value": 2})
+    # Frames made before the change may still be on their way.
+    number = None
+    for _ in range(50):
+        time.sleep(0.3)
+        response, _ = view.request("GET", path + "frame")
+        newest = int(response.getheader("X-Frame-Number") or 0)
+        if newest == number:
+            return number
+        number = newest
+    raise Failure("camera %d does not stop streaming on hardware trigger" % camera)
+
+
+# One case a row: the open options, the box, the region asked for, the region that must be shown.
+LIVE_CASES = [
+    ({"device": MONO}, (80, 60), None, (0, 0, 160, 120)),                       # an integer factor: 2 x 2 means
+    ({"device": MONO}, (100, 100), None, (0, 0, 160, 120)),                     # 1.6: weighted areas
+    ({"device": MONO}, (1000, 1000), None, (0, 0, 160, 120)),                   # never enlarged: a copy
+    ({"device": MONO}, (50, 40), (10, 20, 50, 40), (10, 20, 50, 40)),           # 1:1, a region
+    ({"device": MONO}, (7, 30), (10, 20, 50, 40), (10, 20, 50, 40)),            # a region, reduced
+    ({"device": MONO}, (64, 64), (150, 110, 50, 50), (150, 110, 10, 10)),       # cut at the frame's edge
+    ({"device": MONO}, (64, 64), (200, 200, 5, 5), (0, 0, 160, 120)),           # outside: the whole frame
+    ({"device": COLOUR, "color_space": "BGR24"}, (64, 64), None, (0, 0, 160, 120)),
+    ({"device": COLOUR, "color_space": "BGR24"}, (33, 50), (1, 3, 99, 77), (1, 3, 99, 77)),
+    ({"device": MONO, "bits": 12}, (80, 60), None, (0, 0, 160, 120)),
+    ({"device": MONO, "bits": 12}, (23, 17), (5, 5, 150, 100), (5, 5, 150, 100)),
+]
+
+
+def api_live(view):
+    """The live image of one frame against that frame's PNG, pixel by pixel, for each case; the size rule and the
+    region shown in its headers."""
+    for options, box, region, shown_region in LIVE_CASES:
+        view.json("POST", "/api/camera/3/open", options)
+        number = still_frame(view, 3)
+        response, payload = view.request("GET", "/api/camera/3/frame")
+        check(int(response.getheader("X-Frame-Number")) == number, "the newest frame moved on")
+        width, height, depth, channels, rows = decode_png(payload)
+        bits = int(response.getheader("X-Frame-Bits")) if depth == 16 else 8
+        live = view.live(camera=3, width=box[0], height=box[1], region=region)
+        got_number, frame_width, frame_height, frame_channels, got_bits, got_region, shown_width, shown_height, \
+            shown_channels, shown_rows = live
+        case = "live image of %s, box %s, region %s" % (options, box, region)
+        check(got_number == number and (frame_width, frame_height, frame_channels) == (width, height, channels) and
+              got_bits == int(response.getheader("X-Frame-Bits")), "%s: headers of another frame" % case)
+        check(got_region == shown_region, "%s: shows the region %s, not %s" % (case, got_region, shown_region))
+        size = display_size(shown_region[2], shown_region[3], box[0], box[1])
+        check((shown_width, shown_height) == size, "%s: is %d x %d, the size rule gives %s" %
+              (case, shown_width, shown_height, size))
+        check(shown_channels == (4 if channels == 3 else 1), "%s: %d channels" % (case, shown_channels))
+        expected = reduce_expected(rows, channels, bits, shown_region, size)
+        wrong = [(x, y, shown_rows[y][x], expected[y][x]) for y in range(size[1])
+                 for x in range(size[0] * shown_channels) if shown_rows[y][x] != expected[y][x]]
+        check(not wrong, "%s: %d sample(s) differ from the area average of the frame (x, y, shown, expected): %s" %
+              (case, len(wrong), wrong[:5]))
+        view.json("POST", "/api/camera/3/close")
+    # Malformed requests for a live image.
+    view.json("POST", "/api/camera/3/open", {"device": MONO})
+    for query in ("", "width=10", "height=10", "width=0&height=10", "width=10&height=65537", "width=a&height=1",
+                  "width=10&height=10&x=1", "width=10&height=10&x=0&y=0&w=0&h=5", "width=10&height=10&after=-1"):
+        view.json("GET", "/api/camera/3/live?" + query, status=400)
+    view.json("POST", "/api/camera/3/close")
+    view.json("GET", "/api/camera/3/live?width=10&height=10", status=409)
+    print("ok: api: the live image of %d frames, reduced as documented" % len(LIVE_CASES))
+
+
+def api_two_cameras(view):
+    """Two cameras at once: each streams, at its own rate and in parallel with the other, has its own parameters
+    and code; one closed, the other streams on."""
+    listing = check_documented(view.json("GET", "/api/open_cameras"), "`GET /api/open_cameras`")
+    check(listing == {"cameras": [], "most": 8}, "open cameras before open: %s" % listing)
+    view.json("POST", "/api/open", {"device": MONO})
+    colour = check_documented(view.json("POST", "/api/camera/1/open", {"device": COLOUR, "color_space": "BGR24"}),
+                              "`GET /api/state`")
+    check(colour["id"] == 1 and colour["device"] == COLOUR and colour["channels"] == 3, "camera 1: %s" % colour)
+    view.json("POST", "/api/camera/1/open", {"device": MONO}, status=409)
+    twice = view.json("POST", "/api/camera/2/open", {"device": MONO}, status=400)
+    check(twice["code"] in (5302, 5319), "a camera open as another ID: %s" % twice)
+    listing = view.json("GET", "/api/open_cameras")
+    check([c["id"] for c in listing["cameras"]] == [0, 1], "open cameras: %s" % listing)
+    for state in listing["cameras"]:
+        check_documented(state, "`GET /api/state`")
+    check(view.json("GET", "/api/state")["device"] == MONO and view.json("GET", "/api/camera/0/state")["id"] == 0,
+          "the routes without an ID are camera 0's")
+    for bad in ("8", "01", "x", "-1", "", "99999999999999999999"):
+        view.json("GET", "/api/camera/%s/state" % bad, status=404)
+    view.json("GET", "/api/camera/1/cameras", status=404)
+    view.json("GET", "/api/camera/1", status=404)
+
+    # Both stream at once: a client on each, side by side.
+    counts, errors = {}, []
+
+    def fetch(camera):
+        last, got, until = 0, 0, time.time() + 2.0
+        try:
+            while time.time() < until:
+                response, payload = view.request("GET", "/api/camera/%d/frame?after=%d" % (camera, last))
+                check(response.status == 200, "camera %d frame: %d" % (camera, response.status))
+                number = int(response.getheader("X-Frame-Number"))
+                check(number > last, "camera %d gave frame %d after %d" % (camera, number, last))
+                last, got = number, got + 1
+        except Exception as error:  # noqa: BLE001 - reported below
+            errors.append(repr(error))
+        counts[camera] = got
+
+    clients = [threading.Thread(target=fetch, args=(camera,)) for camera in (0, 1)]
+    for client in clients:
+        client.start()
+    for client in clients:
+        client.join()
+    check(not errors, "clients of two cameras: %s" % errors)
+    stats = [view.json("GET", "/api/camera/%d/stats" % camera) for camera in (0, 1)]
+    for camera, s in enumerate(stats):
+        stats_add_up(s)
+        check(s["fps"] > 40 and counts[camera] > 30, "camera %d, beside the other: %.1f fps, a client got %d frames "
+              "in 2 s" % (camera, s["fps"], counts[camera]))
+    gray = view.frame()
+    check(gray[5] == 1, "camera 0 delivers gray")
+    response, payload = view.request("GET", "/api/camera/1/frame")
+    check(decode_png(payload)[3] == 3, "camera 1 delivers colour")
+
+    # Each camera its own parameters and code.
+    view.json("PUT", "/api/camera/1/param/shutter", {"value": 3000})
+    view.json("PUT", "/api/param/shutter", {"value": 6000})
+    check(view.json("GET", "/api/camera/1/param/shutter")["value"] == 3000 and
+          view.json("GET", "/api/camera/0/param/shutter")["value"] == 6000, "shutter is not kept per camera")
+    code = [check_documented(view.json("GET", "/api/camera/%d/code" % camera), "`GET /api/code`") for camera in (0, 1)]
+    check("'shutter', 6000)" in code[0]["hdevelop"] and "'shutter', 3000)" in code[1]["hdevelop"] and
+          COLOUR in code[1]["hdevelop"] and COLOUR not in code[0]["hdevelop"], "the code of each camera: %s" % code)
+    check(code[1]["python"].count("ha.set_framegrabber_param(acq_handle, 'shutter', 3000)") == 1 and
+          code[1]["csharp"].count('HOperatorSet.SetFramegrabberParam(acqHandle, "shutter", 3000);') == 1,
+          "the Python and C# code of camera 1: %s" % code[1])
+    check(view.json("GET", "/api/code") == code[0], "/api/code is camera 0's")
+    view.json("GET", "/api/camera/2/code", status=409)
+
+    # Camera 0 closed: camera 1 streams on.
+    check(view.json("POST", "/api/camera/0/close") == {"open": False}, "close camera 0")
+    check(view.json("GET", "/api/state") == {"open": False}, "camera 0 is closed")
+    view.json("GET", "/api/frame", status=409)
+    number = view.live(camera=1)[0]
+    later = view.live(camera=1, after=number)[0]
+    check(later > number and view.json("GET", "/api/camera/1/state")["open"] is True,
+          "camera 1 stopped streaming when camera 0 was closed")
+    check([c["id"] for c in view.json("GET", "/api/open_cameras")["cameras"]] == [1], "open cameras after a close")
+    view.json("POST", "/api/camera/1/close")
+    print("ok: api: two cameras at once, %d and %d frames in 2 s side by side, one closed while the other "
+          "streams" % (counts[0], counts[1]))
+
+
 # ------------------------------------------------------------------ parts
 
 
@@ -394,6 +539,7 @@ def part_api(view, tbacq, env):
     check(check_documented(view.json("GET", "/api/cameras"), "`GET /api/cameras`") == {"cameras": [MONO, COLOUR]},
           "camera list")
     check(view.json("GET", "/api/state") == {"open": False}, "state before open")
+    check(view.json("GET", "/api/open_cameras") == {"cameras": [], "most": 8}, "no camera open before open")
     view.json("GET", "/api/frame", status=409)
     view.json("GET", "/api/catalogue", status=409)
     view.json("GET", "/api/code", status=409)
@@ -449,7 +595,8 @@ def part_api(view, tbacq, env):
 
     # Open with the defaults but the device: gray, 8 bits.
     opened = check_documented(view.json("POST", "/api/open", {"device": MONO}), "`GET /api/state`")
-    check(opened["open"] is True and opened["device"] == MONO and opened["color_space"].lower() == "gray" and
+    check(opened["open"] is True and opened["id"] == 0 and opened["device"] == MONO and
+          opened["color_space"].lower() == "gray" and
           opened["bits"] == 8 and opened["port"] == 0 and opened["width"] == 160 and opened["height"] == 120 and
           opened["channels"] == 1, "open answer: %s" % opened)
     check(check_documented(view.json("GET", "/api/state"), "`GET /api/state`") == opened,
@@ -561,6 +708,8 @@ def part_api(view, tbacq, env):
     stats_add_up(view.json("GET", "/api/stats"))
     view.json("POST", "/api/close")
     print("ok: api: every endpoint, every documented field, every open option")
+    api_two_cameras(view)
+    api_live(view)
 
 
 def part_security(view, tbacq, env):
@@ -571,7 +720,9 @@ def part_security(view, tbacq, env):
             response, payload = view.request("GET", path, token=False, cookie=cookie)
             check(response.status == 403 and view.token.encode() not in payload and
                   b"open the address tbacq printed" in payload, "%s without the token: %d" % (path, response.status))
-        for path in ("/api/state", "/api/cameras", "/api/frame", "/api/catalogue", "/api/code", "/api/stats"):
+        for path in ("/api/state", "/api/cameras", "/api/frame", "/api/catalogue", "/api/code", "/api/stats",
+                     "/api/open_cameras", "/api/camera/1/state", "/api/camera/1/live?width=9&height=9",
+                     "/api/camera/1/frame", "/api/camera/1/record", "/api/camera/7/pixel?x=0&y=0"):
             view.json("GET", path, token=False, cookie=cookie, status=403)
     response, payload = view.request("HEAD", "/", token=False)
     check(response.status == 403, "HEAD without the token: %d" % response.status)
@@ -611,8 +762,16 @@ def part_security(view, tbacq, env):
             view.json("PUT", "/api/param/shutter", {"value": 777}, token=token, cookie=cookie, status=403)
             view.json("POST", "/api/close", token=token, cookie=cookie, status=403)
             view.json("POST", "/api/open", {"device": COLOUR}, token=token, cookie=cookie, status=403)
+            view.json("POST", "/api/camera/1/open", {"device": COLOUR}, token=token, cookie=cookie, status=403)
+            view.json("PUT", "/api/camera/0/param/shutter", {"value": 777}, token=token, cookie=cookie, status=403)
+            view.json("POST", "/api/camera/0/record", {"folder": "x", "frames": 1}, token=token, cookie=cookie,
+                      status=403)
+            view.json("POST", "/api/camera/0/close", token=token, cookie=cookie, status=403)
     check(view.json("GET", "/api/param/shutter")["value"] == before, "a refused change changed shutter")
     check(view.json("GET", "/api/state")["device"] == MONO, "a refused close or open changed the camera")
+    check(view.json("GET", "/api/open_cameras")["cameras"][0]["id"] == 0 and
+          len(view.json("GET", "/api/open_cameras")["cameras"]) == 1, "a refused open opened a camera")
+    check(view.json("GET", "/api/camera/0/record")["state"] == "idle", "a refused recording started")
 
     # Bounded requests and bad bodies.
     view.json("PUT", "/api/param/shutter", raw_body=b"{\"value\": 1" + b" " * (64 * 1024) + b"}", status=413)
@@ -751,23 +910,33 @@ def hostile_idle_sockets(view):
 
 
 def hostile_close_during_wait(view):
-    """A close while a client waits for a frame answers that client 409."""
+    """A close while a client waits for a frame answers that client 409; a wait on the other camera goes on."""
     view.json("POST", "/api/open", {"device": MONO})
+    view.json("POST", "/api/camera/1/open", {"device": COLOUR})
 
-    def wait_for_frame(into):
+    def wait_for_frame(path, into):
         try:
-            response, payload = view.request("GET", "/api/frame?after=%d" % 10 ** 12)
+            response, payload = view.request("GET", path)
             into.append(response.status)
         except Exception as error:  # noqa: BLE001 - reported below
             into.append(repr(error))
 
-    statuses = []
-    waiter = threading.Thread(target=wait_for_frame, args=(statuses,))
-    waiter.start()
+    statuses, others = [], []
+    waiters = [threading.Thread(target=wait_for_frame, args=("/api/frame?after=%d" % 10 ** 12, statuses)),
+               threading.Thread(target=wait_for_frame, args=("/api/camera/1/live?width=9&height=9&after=%d" % 10 ** 12,
+                                                             others))]
+    for waiter in waiters:
+        waiter.start()
     time.sleep(0.3)
     view.json("POST", "/api/close")
-    waiter.join()
+    waiters[0].join()
     check(statuses == [409], "a frame wait cut by a close answered %s" % statuses)
+    check(not others and waiters[1].is_alive(), "the close of camera 0 ended a wait on camera 1: %s" % others)
+    waiters[1].join()
+    check(others == [504], "the wait on camera 1 ended %s" % others)
+    number = view.live(camera=1)[0]
+    check(view.live(camera=1, after=number)[0] > number, "camera 1 streams after camera 0 closed")
+    view.json("POST", "/api/camera/1/close")
 
 
 HOSTILE = [hostile_trailer, hostile_smuggling, hostile_host_headers, hostile_malformed, hostile_idle_sockets,
@@ -781,24 +950,30 @@ def part_hostile(view, tbacq, env):
           "a close during a frame wait")
 
 
-def start_long_grab(view):
+def start_long_grab(view, camera=0, device=MONO):
     """A camera on hardware trigger, with no trigger coming, that waits
     32.767 s in every grab."""
-    view.json("POST", "/api/open", {"device": MONO})
-    view.json("PUT", "/api/param/grab_timeout", {"value": 32767})
-    view.json("PUT", "/api/param/trigger_mode", {"value": 2})
+    path = "/api/camera/%d/" % camera
+    view.json("POST", path + "open", {"device": device})
+    view.json("PUT", path + "param/grab_timeout", {"value": 32767})
+    view.json("PUT", path + "param/trigger_mode", {"value": 2})
     # The frames grabbed before are taken; then a grab waits.
     time.sleep(1)
 
 
 def stall_waiting_clients(view, tbacq, env):
-    start_long_grab(view)
-    # 50 clients wait: for a frame that does not come and for parameter calls
-    # that wait for the grab. Nobody else waits for them.
+    start_long_grab(view, 0, MONO)
+    start_long_grab(view, 1, COLOUR)
+    # 60 clients wait, 30 on each camera: for a frame or a live image that
+    # does not come, and for parameter calls that wait for the grab (20 a
+    # camera: its cap of 16, and 4 more). Nobody else waits for them.
     outcomes, lock = [], threading.Lock()
 
     def client(index):
-        path = "/api/frame?after=%d" % 10 ** 12 if index % 2 else "/api/param/shutter"
+        camera = index % 2
+        kind = (index // 2) % 3
+        path = "/api/camera/%d/" % camera + (("frame?after=%d" if index % 4 < 2 else "live?width=9&height=9&after=%d")
+                                              % 10 ** 12 if kind == 0 else "param/shutter")
         try:
             response, _ = view.request("GET", path, timeout=4)
             outcome = response.status
@@ -807,9 +982,9 @@ def stall_waiting_clients(view, tbacq, env):
         except Exception as error:  # noqa: BLE001 - reported below
             outcome = repr(error)
         with lock:
-            outcomes.append((path, outcome))
+            outcomes.append((camera, path, outcome))
 
-    clients = [threading.Thread(target=client, args=(i,)) for i in range(50)]
+    clients = [threading.Thread(target=client, args=(i,)) for i in range(60)]
     for thread in clients:
         thread.start()
     time.sleep(0.5)
@@ -817,32 +992,38 @@ def stall_waiting_clients(view, tbacq, env):
     for _ in range(10):
         started = time.time()
         try:
-            check(view.json("GET", "/api/state", timeout=10)["open"] is True, "state while clients wait")
-            view.json("GET", "/api/stats", timeout=10)
+            for camera in (0, 1):
+                check(view.json("GET", "/api/camera/%d/state" % camera, timeout=10)["open"] is True,
+                      "state while clients wait")
+                view.json("GET", "/api/camera/%d/stats" % camera, timeout=10)
+            view.json("GET", "/api/open_cameras", timeout=10)
         except socket.timeout:
-            raise Failure("/api/state or /api/stats took over 10 s while 50 clients waited")
+            raise Failure("/api/state or /api/stats took over 10 s while 60 clients waited")
         slowest = max(slowest, time.time() - started)
         time.sleep(0.05)
-    check(slowest < 1.0, "/api/state and /api/stats took up to %.1f s while 50 clients waited" % slowest)
+    check(slowest < 1.0, "state and stats of two cameras took up to %.1f s while 60 clients waited" % slowest)
     for thread in clients:
         thread.join()
-    frames = [o for p, o in outcomes if "frame" in p]
-    params = [o for p, o in outcomes if "param" in p]
+    frames = [o for c, p, o in outcomes if "param" not in p]
     check(set(frames) <= {504, 503}, "frame waits ended %s" % frames)
-    # The calls wait for the grab (16 of them), the rest are refused at once.
-    check(set(params) <= {"waiting", 503} and params.count("waiting") <= 16,
-          "parameter calls during the grab ended %s" % params)
-    print("ok: stall: 50 waiting clients, state and stats answered within %.2f s" % slowest)
+    # The calls wait for the grab (16 of them a camera), the rest are refused at once.
+    for camera in (0, 1):
+        params = [o for c, p, o in outcomes if "param" in p and c == camera]
+        check(len(params) == 20 and params.count("waiting") == 16 and params.count(503) == 4,
+              "parameter calls during the grab of camera %d ended %s" % (camera, params))
+    print("ok: stall: 60 waiting clients on two cameras, each camera's cap held, state and stats answered within "
+          "%.2f s" % slowest)
 
 
 def stall_stop(view, tbacq, env):
     """The stop: within 2 s, though the grab waits 32 s."""
-    if view.json("GET", "/api/state")["open"] is False:
-        start_long_grab(view)
+    for camera, device in ((0, MONO), (1, COLOUR)):
+        if view.json("GET", "/api/camera/%d/state" % camera)["open"] is False:
+            start_long_grab(view, camera, device)
     code, took = stop_within(view, signal.SIGTERM, 2.0)
     check(code == 1 and any("ending without closing the camera" in line for line in view.err),
           "the stop during a long grab: exit %d, %s" % (code, view.err))
-    print("ok: stall: stopped in %.1f s during a 32 s grab" % took)
+    print("ok: stall: stopped in %.1f s during 32 s grabs of two cameras" % took)
 
 
 def part_stall(view, tbacq, env):
@@ -945,6 +1126,13 @@ def codeview_replay(view, tbacq, env):
           "the gain line %s does not hold the camera's %r" % (gain_lines, in_view["gain"]))
     check(all(not re.fullmatch(r"set shutter .*[.eE].*", line) for line in lines),
           "shutter is written as a real: %s" % [line for line in lines if line.startswith("set shutter")])
+    # The Python form is Python, with a set call for every set line of the script.
+    tree = ast.parse(code["python"])
+    calls = [node for node in ast.walk(tree) if isinstance(node, ast.Call) and
+             getattr(node.func, "attr", "") == "set_framegrabber_param"]
+    check(len(calls) == len([line for line in lines if line.startswith("set ")]) and
+          code["csharp"].count("HOperatorSet.SetFramegrabberParam(") == len(calls),
+          "the Python and C# forms do not hold every change: %s\n%s" % (code["python"], code["csharp"]))
     replay = "\n".join(lines[:-1]) + "\nget " + " ".join(readable) + "\nclose\n"
     run = subprocess.run([tbacq, "script", "-"], input=replay, capture_output=True, text=True, env=env, timeout=60)
     check(run.returncode == 0, "the exported script fails in tbacq: %s\n%s" % (run.stderr, replay))
@@ -1001,23 +1189,30 @@ def part_heap(view, tbacq, env):
 
 def part_load(view, tbacq, env):
     view.json("POST", "/api/open", {"device": COLOUR, "color_space": "BGR24"})
+    view.json("POST", "/api/camera/1/open", {"device": MONO})
     duration, clients = 10.0, 8
     errors, counts = [], [0] * clients
     stop_at = time.time() + duration
 
     def client(index):
-        last = 0
+        # Even clients on camera 0, odd ones on camera 1.
+        camera, last = index % 2, 0
+        path = "/api/camera/%d/" % camera
         try:
             while time.time() < stop_at:
                 step = counts[index] % 4
-                if step == 3 and index % 2 == 0:
-                    answer = view.json("PUT", "/api/param/shutter", {"value": 2000 + index * 100 + counts[index] % 7})
+                if step == 3 and index % 4 < 2:
+                    answer = view.json("PUT", path + "param/shutter", {"value": 2000 + index * 100 + counts[index] % 7})
                     check(isinstance(answer["value"], int), "shutter read-back %s" % answer)
                 elif step == 3:
-                    answer = view.json("GET", "/api/stats")
+                    answer = view.json("GET", path + "stats")
                     check(answer["open"] is True, "stats %s" % answer)
+                elif step == 1 or index >= 4:
+                    number = view.live(camera=camera, after=last, width=64 + index, height=48)[0]
+                    check(number > last, "live frame %d after %d" % (number, last))
+                    last = number
                 else:
-                    response, payload = view.request("GET", "/api/frame?after=%d" % last)
+                    response, payload = view.request("GET", path + "frame?after=%d" % last)
                     check(response.status == 200, "frame answered %d: %s" % (response.status, payload[:200]))
                     check(payload[:8] == b"\x89PNG\r\n\x1a\n" and payload.endswith(b"IEND\xaeB`\x82"),
                           "a frame is not a whole PNG file")
@@ -1048,16 +1243,190 @@ def part_load(view, tbacq, env):
     limit = max(settle) * 1.10 + 8 * 1024
     check(max(later) <= limit, "memory grew: %d KiB in the second second, %d KiB later (limit %d)" %
           (max(settle), max(later), limit))
-    stats = view.json("GET", "/api/stats")
-    check(stats["shown"] > 0 and stats["frames"] >= stats["shown"], "stats after load: %s" % stats)
-    stats_add_up(stats)
+    stats = [view.json("GET", "/api/camera/%d/stats" % camera) for camera in (0, 1)]
+    for s in stats:
+        check(s["shown"] > 0 and s["frames"] >= s["shown"], "stats after load: %s" % s)
+        stats_add_up(s)
     check(view.json("POST", "/api/close") == {"open": False}, "close after load")
-    print("ok: load: %d requests by %d clients, RSS %d -> %d KiB, %s frames, %s shown, %s dropped" %
-          (sum(counts), clients, max(settle), max(later), stats["frames"], stats["shown"], stats["dropped"]))
+    check(view.json("POST", "/api/camera/1/close") == {"open": False}, "close after load")
+    print("ok: load: %d requests by %d clients on two cameras, RSS %d -> %d KiB, frames %s, shown %s, dropped %s" %
+          (sum(counts), clients, max(settle), max(later), [s["frames"] for s in stats], [s["shown"] for s in stats],
+           [s["dropped"] for s in stats]))
+
+
+# Names the recordings folder must not take: each would lead elsewhere, or is
+# not a plain folder name on every system.
+BAD_FOLDERS = [
+    "", "/etc/tbacq", "//server/share", "../escape", "a/../../b", "a/./b", ".", "..", ".hidden", "a/.x", "a\\b",
+    "..\\x", "C:x", "C:\\x", "c:/x", "con", "NUL.txt", "com1", "Lpt9.log", "a/aux", "conin$", "a//b", "a/", "a ",
+    "a.", " a", "-a", "~user", "$HOME", "%TEMP%", "a|b", "a*b", "a?b", '"q"', "<x>", "a:b", "\u00fcber", "x" * 65,
+    "/".join(["a"] * 9), "/".join(["abcdefghij" * 2] * 10), "tab\there", "nul\u0000x", "line\nend",
+]
+
+
+def recorded_frames(folder):
+    """The decoded frames of a recording (or a grab's folder), by file name."""
+    names = sorted(n for n in os.listdir(folder) if n.endswith(".png"))
+    frames = {}
+    for name in names:
+        with open(os.path.join(folder, name), "rb") as file:
+            frames[name] = decode_png(file.read())
+    return frames
+
+
+def wait_recording(view, camera, timeout=30):
+    """The recording's status once it is done or failed."""
+    until = time.time() + timeout
+    while True:
+        status = check_documented(view.json("GET", "/api/camera/%d/record" % camera), "`GET /api/record`")
+        if status["state"] in ("done", "failed") or time.time() > until:
+            return status
+        time.sleep(0.1)
+
+
+def replays_as_recorded(tbacq, env, folder, device, open_args, work):
+    """Grabs from the recording as a simulated camera through the module: every frame grabbed is one of the
+    recorded frames, sample for sample."""
+    recorded = recorded_frames(folder)
+    out = tempfile.mkdtemp(prefix="replay-", dir=work)
+    replay_env = dict(env, TBCAMSIM_CONFIG=os.path.join(folder, "camera.json"))
+    run = subprocess.run([tbacq, "list"], capture_output=True, text=True, env=replay_env, timeout=60)
+    check(run.returncode == 0 and run.stdout.splitlines()[:2] == ["Cameras available:1", device],
+          "the recording lists as %r, not %r: %s" % (run.stdout, device, run.stderr))
+    run = subprocess.run([tbacq, "grab", "--device", device, "--count", "4", "--out", out] + open_args,
+                         capture_output=True, text=True, env=replay_env, timeout=120)
+    check(run.returncode == 0, "grabbing from the recording failed: %s %s" % (run.stdout, run.stderr))
+    grabbed = recorded_frames(out)
+    check(len(grabbed) == 4, "%d frames grabbed from the recording" % len(grabbed))
+    for name, frame in grabbed.items():
+        check(frame in recorded.values(), "grabbed frame %s is none of the %d recorded ones (%d x %d, depth %d, %d "
+              "channel(s))" % (name, len(recorded), frame[0], frame[1], frame[2], frame[3]))
+    return len(recorded)
+
+
+def record_refusals(view, work):
+    """What would lead out of the recordings folder, or is malformed, is refused before anything is made."""
+    root = view.recordings
+    outside = os.path.join(work, "outside")
+    os.makedirs(outside)
+    os.makedirs(root, exist_ok=True)
+    os.symlink(outside, os.path.join(root, "linked"))
+    os.symlink(os.path.join(outside, "missing"), os.path.join(root, "dangling"))
+    before = sorted(os.listdir(work))
+    view.json("POST", "/api/camera/0/record", {"folder": "closed", "frames": 1}, status=409)
+    view.json("POST", "/api/open", {"device": MONO})
+    for name in BAD_FOLDERS + ["linked", "linked/sub", "dangling", "dangling/x"]:
+        answer = view.json("POST", "/api/camera/0/record", {"folder": name, "frames": 1}, status=400)
+        check("folder" in answer["error"], "the reason for %r: %s" % (name, answer))
+    for body in ({"frames": 1}, {"folder": 3, "frames": 1}, {"folder": "a"}, {"folder": "a", "frames": 1, "seconds": 1},
+                 {"folder": "a", "frames": 0}, {"folder": "a", "frames": 1000000}, {"folder": "a", "frames": 1.5},
+                 {"folder": "a", "frames": "5"}, {"folder": "a", "seconds": 0}, {"folder": "a", "seconds": -1},
+                 {"folder": "a", "seconds": 86401}, {"folder": "a", "seconds": "1"}, {"folder": "a", "frames": 1,
+                                                                                     "path": "/tmp"}):
+        view.json("POST", "/api/camera/0/record", body, status=400)
+    check(sorted(os.listdir(work)) == before and os.listdir(outside) == [] and
+          sorted(os.listdir(root)) == ["dangling", "linked"],
+          "a refused recording wrote something: %s, %s, %s" % (os.listdir(work), os.listdir(outside),
+                                                                os.listdir(root)))
+    check(view.json("GET", "/api/camera/0/record")["state"] == "idle", "a refused recording started")
+    view.json("POST", "/api/close")
+    print("ok: record: %d folder names and %d malformed requests refused, nothing written" % (len(BAD_FOLDERS) + 4, 13))
+
+
+def record_and_replay(view, tbacq, env, work):
+    """N frames of a 12-bit mono camera and T seconds of a colour camera at once, each replayed through the
+    module as a simulated camera."""
+    root = view.recordings
+    view.json("POST", "/api/open", {"device": MONO, "bits": 12})
+    view.json("POST", "/api/camera/1/open", {"device": COLOUR, "color_space": "BGR24"})
+    started = check_documented(view.json("POST", "/api/camera/0/record", {"folder": "line a/mono-12", "frames": 6}),
+                               "`GET /api/record`")
+    check(started["state"] in ("recording", "finishing", "done") and started["target_frames"] == 6 and
+          started["folder"] == "line a/mono-12" and started["path"] == os.path.join(root, "line a", "mono-12"),
+          "the recording's start: %s" % started)
+    view.json("POST", "/api/camera/1/record", {"folder": "line a/mono-12", "seconds": 1}, status=409)
+    timed = view.json("POST", "/api/camera/1/record", {"folder": "line a/colour", "seconds": 0.5})
+    view.json("POST", "/api/camera/1/record", {"folder": "other", "seconds": 0.5}, status=409)
+    mono, colour = wait_recording(view, 0), wait_recording(view, 1)
+    check(mono["state"] == "done" and mono["written"] == mono["taken"] == 6 and mono["error"] is None and
+          mono["camera_file"] == os.path.join(started["path"], "camera.json"), "the 6-frame recording: %s" % mono)
+    check(colour["state"] == "done" and colour["target_seconds"] == 0.5 and colour["written"] >= 5 and
+          colour["written"] == colour["taken"] and 0.3 <= colour["seconds"] <= 0.6, "the 0.5 s recording: %s" % colour)
+    names = sorted(os.listdir(started["path"]))
+    check(names == ["camera.json"] + ["frame-%06d.png" % n for n in range(1, 7)], "the recording's files: %s" % names)
+    with open(mono["camera_file"]) as file:
+        camera = json.load(file)["cameras"][0]
+    check(camera["friendly_name"] == MONO and camera["mono"] is True and 12 in camera["bit_depths"] and
+          camera["recorded"] is True and (camera["width"], camera["height"]) == (160, 120), "camera.json: %s" % camera)
+    depth = recorded_frames(started["path"])["frame-000001.png"][2]
+    check(depth == 16, "12-bit frames are recorded as %d-bit PNG" % depth)
+    replayed = replays_as_recorded(tbacq, env, started["path"], MONO, ["--bits", "12"], work)
+    replays_as_recorded(tbacq, env, timed["path"], COLOUR, ["--color-space", "BGR24"], work)
+    # A folder with a recording in it takes no other.
+    answer = view.json("POST", "/api/camera/0/record", {"folder": "line a/mono-12", "frames": 1}, status=400)
+    check("holds files already" in answer["error"], "a second recording into a full folder: %s" % answer)
+
+    # Two cameras asked at once to record into one folder: one of them does.
+    answers = []
+
+    def start(camera):
+        response, payload = view.request("POST", "/api/camera/%d/record" % camera, {"folder": "same", "seconds": 2})
+        answers.append(response.status)
+
+    starters = [threading.Thread(target=start, args=(camera,)) for camera in (0, 1)]
+    for starter in starters:
+        starter.start()
+    for starter in starters:
+        starter.join()
+    check(sorted(answers) == [200, 409], "two recordings into one folder at once were answered %s" % answers)
+    for camera in (0, 1):
+        view.json("POST", "/api/camera/%d/record/stop" % camera)
+        wait_recording(view, camera)
+
+    # Stop, and a close, during a recording: the frames taken get their camera file.
+    view.json("POST", "/api/camera/0/record", {"folder": "stopped", "seconds": 60})
+    time.sleep(0.4)
+    check_documented(view.json("POST", "/api/camera/0/record/stop"), "`GET /api/record`")
+    stopped = wait_recording(view, 0)
+    view.json("POST", "/api/camera/1/record", {"folder": "closed", "frames": 100000})
+    time.sleep(0.4)
+    view.json("POST", "/api/camera/1/close")
+    closed = wait_recording(view, 1)
+    for status in (stopped, closed):
+        check(status["state"] == "done" and status["written"] > 3 and status["written"] == status["taken"] and
+              os.path.exists(status["camera_file"]), "a recording ended early: %s" % status)
+    view.json("POST", "/api/close")
+    print("ok: record: 6 frames of 12 bits and %d colour frames in 0.5 s at once, each replayed through the module "
+          "(%d frames); stop and close write the camera file" % (colour["written"], replayed))
+
+
+def record_at_stop(tbacq, env, work):
+    """tbacq stopped during a recording: the frames written get their camera file, and the tool ends cleanly."""
+    root = os.path.join(work, "at-stop")
+    view = View([tbacq, "view", "--listen", "127.0.0.1:0", "--recordings", root], env)
+    try:
+        view.json("POST", "/api/open", {"device": COLOUR, "color_space": "BGR24"})
+        view.json("POST", "/api/camera/0/record", {"folder": "running", "seconds": 60})
+        time.sleep(0.5)
+    finally:
+        code = view.stop()
+    check(code == 0, "the stop during a recording ended tbacq with %d: %s" % (code, view.err))
+    folder = os.path.join(root, "running")
+    frames = [n for n in os.listdir(folder) if n.endswith(".png")]
+    check(os.path.exists(os.path.join(folder, "camera.json")) and frames and
+          not [n for n in os.listdir(folder) if "tmp" in n], "after the stop the folder holds %s" % os.listdir(folder))
+    print("ok: record: the stop of tbacq during a recording left %d frames and the camera file" % len(frames))
+
+
+def part_record(view, tbacq, env):
+    work = os.path.dirname(view.recordings)
+    record_refusals(view, work)
+    record_and_replay(view, tbacq, env, work)
+    record_at_stop(tbacq, env, work)
 
 
 PARTS = {"api": part_api, "security": part_security, "hostile": part_hostile, "stall": part_stall,
-         "codeview": part_codeview, "load": part_load, "heap": part_heap}
+         "codeview": part_codeview, "load": part_load, "heap": part_heap, "record": part_record}
 
 
 def main():
@@ -1081,7 +1450,9 @@ def main():
     if args.part == "wine":
         return part_wine(args, env)
 
-    view = View([args.tbacq, "view", "--listen", "127.0.0.1:0"], env)
+    recordings = os.path.join(work, "recordings")
+    view = View([args.tbacq, "view", "--listen", "127.0.0.1:0", "--recordings", recordings], env)
+    view.recordings = recordings
     status, expected = 0, 0
     try:
         expected = PARTS[args.part](view, args.tbacq, env) or 0
@@ -1107,6 +1478,7 @@ def main():
         sys.stdout.write("".join("tbacq: " + line for line in view.err))
     if status == 0:
         print("ok: stopped cleanly on SIGTERM")
+        shutil.rmtree(work, ignore_errors=True)
     return status
 
 
@@ -1131,11 +1503,17 @@ def part_wine(args, env):
         view.json("GET", "/api/cameras", token=False, status=403)
         check(view.json("GET", "/api/cameras") == {"cameras": [MONO, COLOUR]}, "camera list under Wine")
         view.json("POST", "/api/open", {"device": MONO})
+        view.json("POST", "/api/camera/1/open", {"device": COLOUR, "color_space": "BGR24"})
         number, bits, width, height, depth, channels, rows = view.frame()
         check((width, height, channels) == (160, 120, 1), "frame format under Wine")
         check_mono_pattern(rows, width, height)
+        live = view.live(camera=1, width=80, height=80)
+        check(live[1:4] == (160, 120, 3) and live[6:9] == (80, 60, 4), "live image format under Wine: %s" %
+              (live[:9],))
+        check(view.live(camera=1, after=live[0], width=80, height=80)[0] > live[0], "camera 1 streams under Wine")
+        view.json("POST", "/api/camera/1/close")
         view.json("POST", "/api/close")
-        print("ok: wine: tbacq.exe view serves the camera list and frames")
+        print("ok: wine: tbacq.exe view serves the camera list, frames and live images of two cameras")
     except Failure as failure:
         print("FAILED: %s" % failure)
         sys.stdout.write("".join(view.err[-20:]))

@@ -1,5 +1,6 @@
 #include "tbacq/FrameFiles.h"
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -14,7 +15,9 @@ namespace tbacq {
 namespace {
 
 std::string TempNameFor(const fs::path &path) {
-  static unsigned counter = 0;
+  // Several writers at once (the view's recordings, each on a thread of its
+  // own) each get a name of their own.
+  static std::atomic<unsigned> counter{0};
   return (path.parent_path() / ("." + path.filename().string() + ".tmp-" + std::to_string(platform::ProcessId()) + "-" +
                                 std::to_string(++counter)))
       .string();

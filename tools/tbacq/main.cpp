@@ -192,6 +192,7 @@ struct ViewArgs {
   std::string listen = "127.0.0.1:8080";
   std::string token;
   const CLI::Option *token_option = nullptr;  // to tell --token "" from no --token
+  std::string recordings;
   OpenArgs open;
 };
 
@@ -296,9 +297,12 @@ CLI::App *AddRecordCommand(CLI::App &app, RecordArgs &args) {
 
 CLI::App *AddViewCommand(CLI::App &app, ViewArgs &args) {
   CLI::App *view = app.add_subcommand(
-      "view", "Serve a page to see and tune a camera in a browser (opens a camera when open options are given)");
+      "view", "Serve a page to see and tune cameras in a browser (opens camera 0 when open options are given)");
   view->add_option("--listen", args.listen, "ADDR:PORT to listen on (port 0: any free port)")->capture_default_str();
   args.token_option = view->add_option("--token", args.token, "The token every request needs (default: a random one)");
+  view->add_option("--recordings", args.recordings,
+                   "Folder the page's recordings go into, each in a folder named on the page (default: "
+                   "tbacq-recordings in the current folder)");
   AddOpenOptions(view, args.open);
   return view;
 }
@@ -459,6 +463,7 @@ int RunViewCommand(const tbacq::GlobalOptions &global, const ViewArgs &args) {
   tbacq::ViewOptions options;
   options.listen = args.listen;
   if (args.token_option->count() > 0) options.token = args.token;
+  options.recordings = args.recordings;
   if (args.open.AnyGiven()) options.open = args.open.Options();
   return tbacq::RunView(global, options);
 }

@@ -1,5 +1,8 @@
 #include "tbacq/view/ApiAnswers.h"
 
+#include <algorithm>
+#include <chrono>
+
 #include "halcon/HostErrors.h"
 #include "tbacq/Session.h"
 
@@ -117,17 +120,35 @@ HttpResponse NoContent() {
   return response;
 }
 
-HttpResponse FrameResponse(const Frame &frame) {
-  const std::vector<uint8_t> &png = frame.Png();
+namespace {
+
+// The frame's number and format, and how long ago it was grabbed, as the
+// answer is made.
+HttpResponse FrameAnswer(const Frame &frame, const char *content_type, const std::vector<uint8_t> &body) {
   HttpResponse response{http::status::ok, 11};
-  response.set(http::field::content_type, "image/png");
+  response.set(http::field::content_type, content_type);
   SetCommonHeaders(response);
   response.set("X-Frame-Number", std::to_string(frame.number()));
   response.set("X-Frame-Width", std::to_string(frame.image().width));
   response.set("X-Frame-Height", std::to_string(frame.image().height));
   response.set("X-Frame-Channels", std::to_string(frame.image().channels));
   response.set("X-Frame-Bits", std::to_string(frame.bits()));
-  response.body().assign(reinterpret_cast<const char *>(png.data()), png.size());
+  const auto age = std::chrono::duration_cast<std::chrono::microseconds>(Frame::Clock::now() - frame.grabbed());
+  response.set("X-Frame-Age-Us", std::to_string(std::max<int64_t>(0, age.count())));
+  response.body().assign(reinterpret_cast<const char *>(body.data()), body.size());
+  return response;
+}
+
+}  // namespace
+
+HttpResponse FrameResponse(const Frame &frame) {
+  return FrameAnswer(frame, "image/png", frame.Png());
+}
+
+HttpResponse LiveResponse(const Frame &frame, const ImageRegion &region, const std::vector<uint8_t> &live) {
+  HttpResponse response = FrameAnswer(frame, "application/octet-stream", live);
+  response.set("X-Live-Region", std::to_string(region.x) + "," + std::to_string(region.y) + "," +
+                                    std::to_string(region.width) + "," + std::to_string(region.height));
   return response;
 }
 
@@ -145,8 +166,8 @@ json ValuesJson(Session &session, const std::vector<halcon::Value> &values) {
   return list;
 }
 
-json StateJson(const OpenedCamera &camera, const Frame *newest) {
-  json state = {{"open", true}};
+json StateJson(int id, const OpenedCamera &camera, const Frame *newest) {
+  json state = {{"open", true}, {"id", id}};
   for (const OpenKey &key : OpenKeys())
     if (key.state_name) state[key.state_name] = OpenedJson(key, key.opened(camera.open, camera.generic));
   // A change of resolution, region or rotation changes what is delivered:
@@ -199,6 +220,33 @@ json StatsJson(bool open, const ViewStats &stats) {
 
 json PixelJson(const Frame &frame, uint32_t x, uint32_t y) {
   return {{"frame", frame.number()}, {"x", x}, {"y", y}, {"value", frame.Pixel(x, y)}};
+}
+
+json RecordingJson(const RecordingStatus *status) {
+  if (!status)
+    return {{"state", "idle"},
+            {"folder", nullptr},
+            {"path", nullptr},
+            {"target_frames", nullptr},
+            {"target_seconds", nullptr},
+            {"taken", 0},
+            {"written", 0},
+            {"skipped", 0},
+            {"seconds", 0.0},
+            {"camera_file", nullptr},
+            {"error", nullptr}};
+  const auto text_or_null = [](const std::string &text) { return text.empty() ? json(nullptr) : json(text); };
+  return {{"state", StateName(status->state)},
+          {"folder", status->folder},
+          {"path", status->path},
+          {"target_frames", status->target_frames ? json(*status->target_frames) : json(nullptr)},
+          {"target_seconds", status->target_seconds ? json(*status->target_seconds) : json(nullptr)},
+          {"taken", status->taken},
+          {"written", status->written},
+          {"skipped", status->skipped},
+          {"seconds", status->seconds},
+          {"camera_file", text_or_null(status->camera_file)},
+          {"error", text_or_null(status->error)}};
 }
 
 json OpenOptionJson(Session &session, const OpenKey &key, const std::vector<halcon::Value> &values,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "tbacq/Recorder.h"
 #include "tbacq/ToolError.h"
 #include "tbacq/Values.h"
 
@@ -173,6 +174,58 @@ halcon::Value ParamValueFromJson(const json &value, const CatalogueEntry *entry,
   if (fits && !(entry && entry->type == "real")) return halcon::Value::Int(value.get<int64_t>());
   if (value.is_number()) return halcon::Value::Real(value.get<double>());
   throw BadRequest("set " + name + ": expected a number or a text as the value, got " + JsonTypeName(value));
+}
+
+LiveRequest LiveRequestFromQuery(const std::string &query) {
+  constexpr uint64_t kMostSide = 65536;
+  LiveRequest request;
+  if (QueryValue(query, "after")) request.after = WholeQueryNumber(query, "after", UINT64_MAX / 2);
+  request.box.width = static_cast<uint32_t>(WholeQueryNumber(query, "width", kMostSide));
+  request.box.height = static_cast<uint32_t>(WholeQueryNumber(query, "height", kMostSide));
+  if (request.box.width == 0 || request.box.height == 0)
+    throw BadRequest("width and height are the size the frame is shown at: 1 to " + std::to_string(kMostSide));
+  const char *const region[] = {"x", "y", "w", "h"};
+  int given = 0;
+  for (const char *key : region) given += QueryValue(query, key) ? 1 : 0;
+  if (given == 0) return request;
+  if (given != 4) throw BadRequest("a region is x, y, w and h together");
+  request.region.x = static_cast<uint32_t>(WholeQueryNumber(query, "x", UINT32_MAX));
+  request.region.y = static_cast<uint32_t>(WholeQueryNumber(query, "y", UINT32_MAX));
+  request.region.width = static_cast<uint32_t>(WholeQueryNumber(query, "w", kMostSide));
+  request.region.height = static_cast<uint32_t>(WholeQueryNumber(query, "h", kMostSide));
+  if (request.region.width == 0 || request.region.height == 0)
+    throw BadRequest("a region is 1 to " + std::to_string(kMostSide) + " pixels a side");
+  return request;
+}
+
+RecordRequest RecordRequestFromJson(const json &body) {
+  RecordRequest request;
+  for (const auto &item : body.items()) {
+    const std::string &key = item.key();
+    const json &value = item.value();
+    if (key == "folder") {
+      if (!value.is_string()) throw BadRequest("record folder: expected a string, got " + JsonTypeName(value));
+      request.folder = value.get<std::string>();
+      CheckText("record folder", request.folder);
+    } else if (key == "frames") {
+      if (!value.is_number_integer() || value.get<int64_t>() < 1 ||
+          (value.is_number_unsigned() ? value.get<uint64_t>() : static_cast<uint64_t>(value.get<int64_t>())) >
+              kMostRecordedFrames)
+        throw BadRequest("record frames: a whole number from 1 to " + std::to_string(kMostRecordedFrames));
+      request.frames = value.get<uint64_t>();
+    } else if (key == "seconds") {
+      if (!value.is_number() || !(value.get<double>() > 0) || value.get<double>() > kMostRecordedSeconds)
+        throw BadRequest("record seconds: a number above 0, at most " +
+                         std::to_string(static_cast<int>(kMostRecordedSeconds)));
+      request.seconds = value.get<double>();
+    } else {
+      throw BadRequest("unknown record option '" + key + "' (known: folder, frames, seconds)");
+    }
+  }
+  if (!body.contains("folder")) throw BadRequest("a recording needs {\"folder\": NAME}");
+  if (request.frames.has_value() == request.seconds.has_value())
+    throw BadRequest("a recording needs either \"frames\": N or \"seconds\": T");
+  return request;
 }
 
 }  // namespace tbacq

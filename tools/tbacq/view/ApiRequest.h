@@ -13,6 +13,7 @@
 #include "tbacq/Catalogue.h"
 #include "tbacq/OpenOptions.h"
 #include "tbacq/view/HttpServer.h"
+#include "tbacq/view/LiveImage.h"
 
 namespace tbacq {
 
@@ -61,5 +62,26 @@ OpenOptions OpenOptionsFromJson(const nlohmann::json &body);
 // tell 2 from 2.0), other numbers as reals. The module itself judges whether
 // the value fits, so that its own code and meaning reach the page.
 halcon::Value ParamValueFromJson(const nlohmann::json &value, const CatalogueEntry *entry, const std::string &name);
+
+// GET /api/live?after=N&width=W&height=H[&x=X&y=Y&w=RW&h=RH]: the frame after
+// N (0: the newest), the box it is shown in (1 to 65536 pixels a side), and
+// the region of the frame shown (all four or none: the whole frame).
+struct LiveRequest {
+  uint64_t after = 0;
+  ImageSize box;
+  ImageRegion region;  // width 0: the whole frame
+};
+LiveRequest LiveRequestFromQuery(const std::string &query);
+
+// POST /api/record: {"folder": NAME, "frames": N} or {"folder": NAME,
+// "seconds": T}; the folder's name is checked by ResolveRecordFolder, its
+// text for control characters here.
+struct RecordRequest {
+  std::string folder;
+  std::optional<uint64_t> frames;  // 1 to kMostRecordedFrames
+  std::optional<double> seconds;   // above 0, at most kMostRecordedSeconds
+};
+constexpr double kMostRecordedSeconds = 86400;
+RecordRequest RecordRequestFromJson(const nlohmann::json &body);
 
 }  // namespace tbacq

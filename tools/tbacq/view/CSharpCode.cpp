@@ -1,5 +1,6 @@
 #include "tbacq/view/CSharpCode.h"
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -12,16 +13,14 @@ namespace {
 std::string CSharpValue(const halcon::Value &value) {
   if (value.type == STRING_PAR) return CSharpString(value.s);
   if (value.type == DOUBLE_PAR) {
-    const std::string digits = RealDigits17(value.d);
-    if (digits == "inf") return "double.PositiveInfinity";
-    if (digits == "-inf") return "double.NegativeInfinity";
-    if (digits == "nan") return "double.NaN";
-    return digits;
+    if (std::isnan(value.d)) return "double.NaN";
+    if (std::isinf(value.d)) return value.d > 0 ? "double.PositiveInfinity" : "double.NegativeInfinity";
+    return CodeNumber(value);
   }
   // The literal 9223372036854775808 is a ulong, which C# cannot negate into
   // a long in every context: the constant's name says it plainly.
   if (value.l == std::numeric_limits<int64_t>::min()) return "long.MinValue";
-  return std::to_string(value.l);
+  return CodeNumber(value);
 }
 
 bool AllOfType(const std::vector<halcon::Value> &values, int32_t type) {

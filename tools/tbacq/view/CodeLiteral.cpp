@@ -1,6 +1,5 @@
 #include "tbacq/view/CodeLiteral.h"
 
-#include <cmath>
 #include <cstdio>
 
 namespace tbacq {
@@ -107,17 +106,6 @@ std::string CSharpString(const std::string &text) {
       out += "\\U" + Hex(c, 8);
   }
   return out + "\"";
-}
-
-std::string RealDigits17(double value) {
-  if (std::isnan(value)) return "nan";
-  if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
-  char text[40];
-  // %g uses the C locale's point: the tool never changes LC_NUMERIC.
-  std::snprintf(text, sizeof text, "%.17g", value);
-  std::string digits = text;
-  if (digits.find_first_of(".e") == std::string::npos) digits += ".0";
-  return digits;
 }
 
 }  // namespace tbacq

@@ -1,6 +1,6 @@
-// Values of the session written as literals of the languages the code view
-// exports (Python, C#): quoted texts that read back byte for byte, and reals
-// with the 17 significant digits that read back as the same double.
+// Texts of the session written as literals of the languages the code view
+// exports (Python, C#), so that they read back byte for byte. (Numbers are
+// written by CodeNumber, SessionCode.h, for every language alike.)
 //
 // Texts come out as plain ASCII: printable ASCII stays, quote and backslash
 // are escaped, every control character (NUL, CR, LF, DEL, ...) and every other
@@ -29,9 +29,5 @@ std::vector<char32_t> DecodeUtf8(const std::string &text);
 std::string PythonString(const std::string &text);
 // "text" as a C# string literal.
 std::string CSharpString(const std::string &text);
-
-// A finite real with 17 significant digits, always with a point or an
-// exponent (1 is "1.0"), in the C locale; "inf", "-inf" or "nan" otherwise.
-std::string RealDigits17(double value);
 
 }  // namespace tbacq

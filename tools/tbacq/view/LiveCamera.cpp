@@ -7,6 +7,7 @@
 #include "tbacq/FrameFiles.h"
 #include "tbacq/Session.h"
 #include "tbacq/ToolError.h"
+#include "tbacq/view/LiveRecording.h"
 
 namespace tbacq {
 namespace {
@@ -46,6 +47,33 @@ int SignificantBits(const std::vector<halcon::Image> &images) {
 const std::vector<uint8_t> &Frame::Png() const {
   std::call_once(png_once_, [this] { png_ = EncodePng(image_); });
   return png_;
+}
+
+std::shared_ptr<const std::vector<uint8_t>> Frame::MakeLive(const ImageRegion &region, ImageSize size) const {
+  return std::make_shared<const std::vector<uint8_t>>(EncodeLiveImage(ReduceFrame(image_, bits_, region, size)));
+}
+
+std::shared_ptr<const std::vector<uint8_t>> Frame::Live(const ImageRegion &region, ImageSize size) const {
+  std::shared_ptr<LiveEntry> entry;
+  {
+    const std::lock_guard<std::mutex> lock(live_mutex_);
+    for (const std::shared_ptr<LiveEntry> &kept : live_) {
+      const ImageRegion &r = kept->region;
+      if (r.x == region.x && r.y == region.y && r.width == region.width && r.height == region.height &&
+          kept->size.width == size.width && kept->size.height == size.height)
+        entry = kept;
+    }
+    if (!entry && live_.size() < kLiveImagesKept) {
+      entry = std::make_shared<LiveEntry>();
+      entry->region = region;
+      entry->size = size;
+      live_.push_back(entry);
+    }
+  }
+  if (!entry) return MakeLive(region, size);
+  // Made once; a second request for it waits for the first one's work.
+  std::call_once(entry->once, [&] { entry->bytes = MakeLive(region, size); });
+  return entry->bytes;
 }
 
 std::vector<int> Frame::Pixel(uint32_t x, uint32_t y) const {
@@ -148,7 +176,8 @@ void LiveCamera::Loop() {
     grab_started_ = before.time_since_epoch().count();
     const Herror status = handle_->GrabAsync(kNoMaxDelay, &images);
     grab_started_ = 0;
-    const double grab_ms = std::chrono::duration<double, std::milli>(Clock::now() - before).count();
+    const Clock::time_point grabbed = Clock::now();
+    const double grab_ms = std::chrono::duration<double, std::milli>(grabbed - before).count();
     if (status == tb::kErrGrabTimeout) {
       std::lock_guard<std::mutex> lock(frame_mutex_);
       ++stats_.timeouts;
@@ -164,16 +193,29 @@ void LiveCamera::Loop() {
       call_ready_.wait_for(lock, kFailurePause, [this] { return stopping_ || !calls_.empty(); });
       continue;
     }
+    std::shared_ptr<Frame> frame;
     try {
       const int bits = SignificantBits(images);
-      Publish(std::make_shared<Frame>(++number, FrameToPng(images), bits), grab_ms);
+      frame = std::make_shared<Frame>(++number, FrameToPng(images), bits, grabbed);
     } catch (const std::exception &) {
       std::lock_guard<std::mutex> lock(frame_mutex_);
       ++stats_.failures;
+      continue;
     }
+    Publish(frame, grab_ms);
+    if (recording_ && !recording_->Offer(frame)) recording_.reset();
+  }
+  if (recording_) {
+    recording_->Stop();
+    recording_.reset();
   }
   RunCalls(nullptr);
   Closed(handle_->Close());
+}
+
+void LiveCamera::Record(std::shared_ptr<LiveRecording> recording) {
+  if (recording_) recording_->Stop();
+  recording_ = std::move(recording);
 }
 
 void LiveCamera::Closed(Herror status) {

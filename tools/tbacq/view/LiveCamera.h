@@ -26,32 +26,58 @@
 #include "tbacq/Catalogue.h"
 #include "tbacq/OpenOptions.h"
 #include "tbacq/PngWriter.h"
+#include "tbacq/view/LiveImage.h"
 
 namespace tbacq {
 
+class LiveRecording;
 class Session;
 
-// One grabbed frame, as the PNG writer takes it. Encoded once, on the first
-// request that needs it, never on the camera thread.
+// One grabbed frame, as the PNG writer takes it, in full. What is sent of it
+// is made once, on the first request that needs it, never on the camera
+// thread: the PNG file (snapshots, GET /api/frame) and the live images, one
+// per region and size (two tabs showing a camera at one size share it).
 class Frame {
  public:
-  Frame(uint64_t number, PngImage image, int bits) : number_(number), image_(std::move(image)), bits_(bits) {}
+  using Clock = std::chrono::steady_clock;
+  // Live images kept per frame; a request for yet another region or size
+  // gets one made for it alone.
+  static constexpr size_t kLiveImagesKept = 4;
+
+  Frame(uint64_t number, PngImage image, int bits, Clock::time_point grabbed = Clock::now())
+      : number_(number), image_(std::move(image)), bits_(bits), grabbed_(grabbed) {}
 
   uint64_t number() const { return number_; }
   const PngImage &image() const { return image_; }
-  int bits() const { return bits_; }  // significant bits of a sample: 8, 10, 12 or 16
+  int bits() const { return bits_; }                      // significant bits of a sample: 8, 10, 12 or 16
+  Clock::time_point grabbed() const { return grabbed_; }  // when the grab returned it
   // The PNG file of the frame; thread-safe, encodes on first use.
   const std::vector<uint8_t> &Png() const;
+  // The region, inside the frame, reduced to `size` (LiveImage.h) and encoded
+  // as EncodeLiveImage does; thread-safe, made on first use. Throws
+  // std::invalid_argument as ReduceFrame does.
+  std::shared_ptr<const std::vector<uint8_t>> Live(const ImageRegion &region, ImageSize size) const;
   // The values of one pixel: one gray value, or red, green and blue.
   std::vector<int> Pixel(uint32_t x, uint32_t y) const;
 
  private:
   friend class LiveCamera;
+  struct LiveEntry {
+    ImageRegion region;
+    ImageSize size;
+    std::once_flag once;
+    std::shared_ptr<const std::vector<uint8_t>> bytes;
+  };
+  std::shared_ptr<const std::vector<uint8_t>> MakeLive(const ImageRegion &region, ImageSize size) const;
+
   uint64_t number_;
   PngImage image_;
   int bits_;
+  Clock::time_point grabbed_;
   mutable std::once_flag png_once_;
   mutable std::vector<uint8_t> png_;
+  mutable std::mutex live_mutex_;
+  mutable std::vector<std::shared_ptr<LiveEntry>> live_;
   bool taken_ = false;  // by a client; under the camera's frame mutex
 };
 
@@ -125,6 +151,11 @@ class LiveCamera : public std::enable_shared_from_this<LiveCamera> {
   bool WaitClosed(Clock::time_point deadline);
   bool stopping() const { return stopping_; }
 
+  // Offers every frame grabbed from now on to `recording` until it takes no
+  // more; the camera's close stops it. On the camera thread only (in a
+  // posted call).
+  void Record(std::shared_ptr<LiveRecording> recording);
+
  private:
   struct Waiter {
     uint64_t id;
@@ -161,6 +192,7 @@ class LiveCamera : public std::enable_shared_from_this<LiveCamera> {
   double total_grab_ms_ = 0;
   std::deque<Clock::time_point> recent_;  // frame times of the last seconds
 
+  std::shared_ptr<LiveRecording> recording_;  // the camera thread's alone
   std::thread thread_;
 };
 

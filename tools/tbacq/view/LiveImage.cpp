@@ -195,6 +195,13 @@ ImageSize DisplaySize(ImageSize region, ImageSize box) {
           static_cast<uint32_t>(std::clamp<uint64_t>(out_h, 1, h))};
 }
 
+ImageRegion ClipRegion(const ImageRegion &wanted, uint32_t width, uint32_t height) {
+  const uint64_t x0 = wanted.x, y0 = wanted.y;
+  const uint64_t x1 = std::min<uint64_t>(x0 + wanted.width, width), y1 = std::min<uint64_t>(y0 + wanted.height, height);
+  if (x0 >= x1 || y0 >= y1) return {0, 0, width, height};
+  return {wanted.x, wanted.y, static_cast<uint32_t>(x1 - x0), static_cast<uint32_t>(y1 - y0)};
+}
+
 LiveImage ReduceFrame(const PngImage &frame, int bits, const ImageRegion &region, ImageSize size) {
   if ((frame.bit_depth != 8 && frame.bit_depth != 16) || (frame.channels != 1 && frame.channels != 3))
     throw std::invalid_argument("live image: a frame of 8 or 16 bits and 1 or 3 channels is needed");

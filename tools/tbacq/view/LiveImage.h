@@ -38,6 +38,12 @@ struct ImageSize {
 // own size; each side at least 1. A box side of 0 means "no limit".
 ImageSize DisplaySize(ImageSize region, ImageSize box);
 
+// The part of `wanted` that lies in a frame of `width` x `height`; the whole
+// frame when nothing of it does (or when `wanted` is empty): a page asks for
+// a region of the frame it saw last, and the next frame may be smaller
+// (a rotation, a change of resolution).
+ImageRegion ClipRegion(const ImageRegion &wanted, uint32_t width, uint32_t height);
+
 struct LiveImage {
   uint32_t width = 0, height = 0;
   int channels = 1;              // 1 gray, 4 RGBA (colour, alpha 255)

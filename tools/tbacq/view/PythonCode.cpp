@@ -1,5 +1,7 @@
 #include "tbacq/view/PythonCode.h"
 
+#include <cmath>
+
 #include "tbacq/view/CodeLiteral.h"
 #include "tbacq/view/OpenCall.h"
 
@@ -8,12 +10,9 @@ namespace {
 
 std::string PythonValue(const halcon::Value &value) {
   if (value.type == STRING_PAR) return PythonString(value.s);
-  if (value.type == DOUBLE_PAR) {
-    const std::string digits = RealDigits17(value.d);
-    if (digits == "inf" || digits == "-inf" || digits == "nan") return "float('" + digits + "')";
-    return digits;
-  }
-  return std::to_string(value.l);
+  const std::string number = CodeNumber(value);
+  if (value.type == DOUBLE_PAR && !std::isfinite(value.d)) return "float('" + number + "')";
+  return number;
 }
 
 std::string PythonArgument(const CodeArgument &argument) {

@@ -1,8 +1,10 @@
 #include "tbacq/view/ViewApi.h"
 
+#include <algorithm>
 #include <atomic>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <cctype>
 #include <chrono>
 #include <iostream>
 #include <nlohmann/json.hpp>
@@ -14,6 +16,10 @@
 #include "tbacq/Values.h"
 #include "tbacq/view/ApiAnswers.h"
 #include "tbacq/view/ApiRequest.h"
+#include "tbacq/view/CSharpCode.h"
+#include "tbacq/view/CodeLiteral.h"
+#include "tbacq/view/PythonCode.h"
+#include "tbacq/view/RecordFolder.h"
 #include "tbacq/view/WebAssets.h"
 
 namespace tbacq {
@@ -87,14 +93,33 @@ std::string HeaderText(const HttpRequest &request, const char *name) {
   return field == request.end() ? std::string() : std::string(field->value());
 }
 
+bool SameFolder(const std::string &a, const std::string &b) {
+  const auto lower = [](unsigned char c) { return static_cast<char>(std::tolower(c)); };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
+           return lower(static_cast<unsigned char>(x)) == lower(static_cast<unsigned char>(y));
+         });
+}
+
+// The code of a language whose literals need UTF-8 texts: a session with a
+// text that is not (a module text in a code page) gets a comment instead.
+template <typename Generate>
+std::string CodeOrComment(Generate &&generate, const SessionRecord &record, const char *comment) {
+  try {
+    return generate(record);
+  } catch (const NotUtf8Error &error) {
+    return std::string(comment) + " left out: a text of the session is not UTF-8 (" + error.what() + ")\n";
+  }
+}
+
 }  // namespace
 
-ViewApi::ViewApi(Session &session, RequestGuard guard)
+ViewApi::ViewApi(Session &session, RequestGuard guard, std::string recordings)
     : session_(session),
       guard_(std::move(guard)),
+      recordings_(std::move(recordings)),
       module_calls_(kModuleThreads, kModuleQueue),
       encoders_(kEncoderThreads, kEncoderQueue) {
-  slots_[kFirstCamera] = {};
+  for (int id = 0; id < kMostCameras; ++id) slots_[std::to_string(id)] = {};
 }
 
 ViewApi::~ViewApi() {
@@ -145,10 +170,11 @@ void ViewApi::Handle(const std::shared_ptr<HttpExchange> &exchange) {
         TokenEntry(exchange, *token);
         return std::nullopt;
       }
-    const ApiRoute &route = FindRoute(target.path, request.method());
-    auto call = std::make_shared<ApiCall>(ApiCall{exchange, target.path, target.query, {}});
+    const RouteMatch match = FindRoute(target.path, request.method());
+    const ApiRoute &route = *match.route;
+    auto call = std::make_shared<ApiCall>(ApiCall{exchange, target.path, target.query, {}, match.camera});
     if (route.match == ApiRoute::Match::kPrefix) {
-      call->rest = PercentDecode(target.path.substr(std::string(route.path).size()), false);
+      call->rest = PercentDecode(match.path.substr(std::string(route.path).size()), false);
       CheckParameterName(call->rest);
     }
     (this->*route.handle)(call);
@@ -186,10 +212,53 @@ void ViewApi::OnCamera(const std::shared_ptr<LiveCamera> &camera, const std::sha
   }
 }
 
-void ViewApi::SendFrame(const std::shared_ptr<HttpExchange> &exchange, std::shared_ptr<const Frame> frame) {
+void ViewApi::Encode(const std::shared_ptr<HttpExchange> &exchange, std::shared_ptr<const Frame> frame,
+                     std::function<HttpResponse(const Frame &)> answer) {
   if (!frame) return exchange->Respond(ErrorResponse({http::status::conflict, "the camera was closed", {}}));
-  const bool queued = encoders_.TryPost([exchange, frame] { Reply(*exchange, [&] { return FrameResponse(*frame); }); });
+  const bool queued = encoders_.TryPost(
+      [exchange, frame, answer = std::move(answer)] { Reply(*exchange, [&] { return answer(*frame); }); });
   if (!queued) exchange->Respond(ErrorResponse(Busy("every frame encoder is busy; try again")));
+}
+
+void ViewApi::AwaitFrame(const std::shared_ptr<ApiCall> &call, const std::shared_ptr<LiveCamera> &camera,
+                         uint64_t after, FrameSender send) {
+  // The wait ends with a frame (posted from the camera thread) or with the
+  // timer, whichever comes first, both on the connection's strand.
+  struct Wait {
+    explicit Wait(std::shared_ptr<HttpExchange> waiting) : exchange(std::move(waiting)), timer(exchange->executor()) {}
+    std::shared_ptr<HttpExchange> exchange;
+    net::steady_timer timer;
+    std::atomic<bool> done{false};
+    uint64_t id = 0;
+  };
+  auto wait = std::make_shared<Wait>(call->exchange);
+  auto deliver = [wait, send](std::shared_ptr<const Frame> frame) {
+    net::post(wait->exchange->executor(), [wait, send, frame] {
+      if (wait->done.exchange(true)) return;
+      wait->timer.cancel();
+      send(wait->exchange, frame);
+    });
+  };
+  switch (camera->WaitForFrame(after, deliver, &wait->id)) {
+    case LiveCamera::Waiting::kDelivered:
+      return;
+    case LiveCamera::Waiting::kFull:
+      throw Busy(std::to_string(LiveCamera::kWaiterLimit) + " clients wait for a frame of camera " + call->camera +
+                 " already; try again");
+    case LiveCamera::Waiting::kWaiting:
+      break;
+  }
+  wait->timer.expires_after(kFrameWait);
+  wait->timer.async_wait([wait, camera, after](boost::system::error_code error) {
+    if (error || wait->done.exchange(true)) return;
+    camera->CancelWait(wait->id);
+    if (camera->stopping())
+      return wait->exchange->Respond(ErrorResponse({http::status::conflict, "the camera was closed", {}}));
+    wait->exchange->Respond(ErrorResponse(
+        {http::status::gateway_timeout,
+         "no frame newer than " + std::to_string(after) + " within " + std::to_string(kFrameWait.count()) + " ms",
+         {}}));
+  });
 }
 
 std::shared_ptr<LiveCamera> ViewApi::Camera(const std::string &id) const {
@@ -200,7 +269,9 @@ std::shared_ptr<LiveCamera> ViewApi::Camera(const std::string &id) const {
 
 std::shared_ptr<LiveCamera> ViewApi::OpenCamera(const std::string &id) const {
   std::shared_ptr<LiveCamera> camera = Camera(id);
-  if (!camera) throw ApiError{http::status::conflict, "no camera is open", {}};
+  if (!camera)
+    throw ApiError{
+        http::status::conflict, id == kFirstCamera ? "no camera is open" : "camera " + id + " is not open", {}};
   if (camera->stopping()) throw ApiError{http::status::conflict, "the camera is closing", {}};
   return camera;
 }
@@ -210,7 +281,10 @@ void ViewApi::Reserve(const std::string &id) {
   CameraSlot &slot = slots_[id];
   if (shutting_down_) throw ApiError{http::status::service_unavailable, "tbacq view is stopping", {}};
   if (slot.camera || slot.opening)
-    throw ApiError{http::status::conflict, "a camera is open already; close it first", {}};
+    throw ApiError{http::status::conflict,
+                   id == kFirstCamera ? "a camera is open already; close it first"
+                                      : "camera " + id + " is open already; close it first, or open another ID",
+                   {}};
   slot.opening = true;
 }
 
@@ -239,8 +313,8 @@ std::shared_ptr<LiveCamera> ViewApi::OpenInto(const std::string &id, const OpenO
   throw ApiError{http::status::service_unavailable, "tbacq view is stopping", {}};
 }
 
-void ViewApi::Record(const std::string &id, const std::shared_ptr<LiveCamera> &camera, const std::string &name,
-                     const halcon::Value &value) {
+void ViewApi::Remember(const std::string &id, const std::shared_ptr<LiveCamera> &camera, const std::string &name,
+                       const halcon::Value &value) {
   const std::lock_guard<std::mutex> lock(slots_mutex_);
   CameraSlot &slot = slots_[id];
   if (slot.record && slot.camera == camera) slot.record->changes.emplace_back(name, value);
@@ -253,19 +327,26 @@ bool ViewApi::AnyCameraOpen() const {
   return false;
 }
 
-void ViewApi::Open(const OpenOptions &options) {
-  Reserve(kFirstCamera);
-  OpenInto(kFirstCamera, options);
+void ViewApi::Open(const OpenOptions &options, const std::string &id) {
+  Reserve(id);
+  OpenInto(id, options);
 }
 
 ViewApi::Ending ViewApi::Shutdown(Clock::time_point deadline) {
   std::vector<std::shared_ptr<LiveCamera>> cameras;
+  std::vector<std::shared_ptr<LiveRecording>> recordings;
   {
     const std::lock_guard<std::mutex> lock(slots_mutex_);
     shutting_down_ = true;
-    for (const auto &[id, slot] : slots_)
+    for (const auto &[id, slot] : slots_) {
       if (slot.camera) cameras.push_back(slot.camera);
+      if (slot.recording) recordings.push_back(slot.recording);
+    }
   }
+  // A recording ends with the frames written so far and its camera file;
+  // frames still waiting for the writer are dropped, so that the stop does
+  // not wait for their encoding.
+  for (const std::shared_ptr<LiveRecording> &recording : recordings) recording->Stop(true);
   // The cameras' threads report their close, maybe after this returns.
   auto failed_close = std::make_shared<std::atomic<Herror>>(tb::kOk);
   for (const std::shared_ptr<LiveCamera> &camera : cameras)
@@ -275,15 +356,20 @@ ViewApi::Ending ViewApi::Shutdown(Clock::time_point deadline) {
     });
   Ending ending;
   for (const std::shared_ptr<LiveCamera> &camera : cameras) ending.done = camera->WaitClosed(deadline) && ending.done;
+  for (const std::shared_ptr<LiveRecording> &recording : recordings)
+    ending.done = recording->WaitDone(deadline) && ending.done;
   ending.done = module_calls_.Stop(deadline) && ending.done;
   ending.done = encoders_.Stop(deadline) && ending.done;
   ending.status = *failed_close;
-  if (ending.done && !cameras.empty()) {
+  if (ending.done && (!cameras.empty() || !recordings.empty())) {
     {
       const std::lock_guard<std::mutex> lock(slots_mutex_);
-      for (auto &[id, slot] : slots_) slot.camera.reset();
+      for (auto &[id, slot] : slots_) {
+        slot.camera.reset();
+        slot.recording.reset();
+      }
     }
-    WarnAboutAllocations();
+    if (!cameras.empty()) WarnAboutAllocations();
   }
   return ending;
 }
@@ -325,37 +411,55 @@ void ViewApi::OpenOptionList(const std::shared_ptr<ApiCall> &call) {
   });
 }
 
+void ViewApi::OpenCameras(const std::shared_ptr<ApiCall> &call) {
+  std::vector<std::pair<int, std::shared_ptr<LiveCamera>>> open;
+  {
+    const std::lock_guard<std::mutex> lock(slots_mutex_);
+    for (const auto &[id, slot] : slots_)
+      if (slot.camera && !slot.camera->stopping()) open.emplace_back(std::stoi(id), slot.camera);
+  }
+  std::sort(open.begin(), open.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+  json cameras = json::array();
+  for (const auto &[id, camera] : open) {
+    const std::shared_ptr<const Frame> newest = camera->Newest();
+    cameras.push_back(StateJson(id, camera->opened(), newest.get()));
+  }
+  call->exchange->Respond(JsonResponse({{"cameras", cameras}, {"most", kMostCameras}}));
+}
+
 void ViewApi::PostOpen(const std::shared_ptr<ApiCall> &call) {
   const OpenOptions options = OpenOptionsFromJson(BodyObject(call->exchange->request()));
-  Reserve(kFirstCamera);
-  const bool queued = module_calls_.TryPost([this, call, options] {
+  const std::string id = call->camera;
+  Reserve(id);
+  const bool queued = module_calls_.TryPost([this, call, options, id] {
     Reply(*call->exchange, [&] {
       std::shared_ptr<LiveCamera> camera;
       try {
-        camera = OpenInto(kFirstCamera, options);
+        camera = OpenInto(id, options);
       } catch (const ToolError &error) {
         throw FromToolError(error);
       }
-      return JsonResponse(StateJson(camera->opened(), nullptr));
+      return JsonResponse(StateJson(std::stoi(id), camera->opened(), nullptr));
     });
   });
   if (!queued) {
     const std::lock_guard<std::mutex> lock(slots_mutex_);
-    slots_[kFirstCamera].opening = false;
+    slots_[id].opening = false;
     throw Busy("the module is busy with " + std::to_string(kModuleQueue) + " requests; try again");
   }
 }
 
 void ViewApi::PostClose(const std::shared_ptr<ApiCall> &call) {
   BodyObject(call->exchange->request());  // an empty body or an object
-  const std::shared_ptr<LiveCamera> camera = Camera(kFirstCamera);
+  const std::string id = call->camera;
+  const std::shared_ptr<LiveCamera> camera = Camera(id);
   if (!camera) return call->exchange->Respond(JsonResponse({{"open", false}}));
   // Answered once the camera thread has ended its grab in progress and closed
   // the handle; no thread waits for that.
-  camera->Stop([this, call, camera](Herror status) {
+  camera->Stop([this, call, camera, id](Herror status) {
     {
       const std::lock_guard<std::mutex> lock(slots_mutex_);
-      CameraSlot &slot = slots_[kFirstCamera];
+      CameraSlot &slot = slots_[id];
       if (slot.camera == camera) slot.camera.reset();
     }
     if (!AnyCameraOpen()) WarnAboutAllocations();
@@ -368,19 +472,19 @@ void ViewApi::PostClose(const std::shared_ptr<ApiCall> &call) {
 }
 
 void ViewApi::State(const std::shared_ptr<ApiCall> &call) {
-  const std::shared_ptr<LiveCamera> camera = Camera(kFirstCamera);
+  const std::shared_ptr<LiveCamera> camera = Camera(call->camera);
   if (!camera) return call->exchange->Respond(JsonResponse({{"open", false}}));
   const std::shared_ptr<const Frame> newest = camera->Newest();
-  call->exchange->Respond(JsonResponse(StateJson(camera->opened(), newest.get())));
+  call->exchange->Respond(JsonResponse(StateJson(std::stoi(call->camera), camera->opened(), newest.get())));
 }
 
 void ViewApi::Catalogue(const std::shared_ptr<ApiCall> &call) {
-  const std::shared_ptr<LiveCamera> camera = OpenCamera(kFirstCamera);
+  const std::shared_ptr<LiveCamera> camera = OpenCamera(call->camera);
   call->exchange->Respond(JsonResponse(CatalogueJson(session_, camera->catalogue())));
 }
 
 void ViewApi::GetParam(const std::shared_ptr<ApiCall> &call) {
-  const std::shared_ptr<LiveCamera> camera = OpenCamera(kFirstCamera);
+  const std::shared_ptr<LiveCamera> camera = OpenCamera(call->camera);
   const std::string name = call->rest;
   OnCamera(camera, call, [this, name](CameraHandle &handle) {
     std::vector<halcon::Value> values;
@@ -394,12 +498,13 @@ void ViewApi::GetParam(const std::shared_ptr<ApiCall> &call) {
 void ViewApi::PutParam(const std::shared_ptr<ApiCall> &call) {
   const json body = BodyObject(call->exchange->request());
   if (!body.contains("value")) throw ApiError{http::status::bad_request, "the body needs {\"value\": V}", {}};
-  const std::shared_ptr<LiveCamera> camera = OpenCamera(kFirstCamera);
+  const std::string id = call->camera;
+  const std::shared_ptr<LiveCamera> camera = OpenCamera(id);
   const std::string name = call->rest;
   const CatalogueEntry *entry = FindEntry(*camera, name);
   const halcon::Value value = ParamValueFromJson(body["value"], entry, name);
   const bool write_only = entry && entry->access == "write-only";
-  OnCamera(camera, call, [this, camera, name, value, write_only](CameraHandle &handle) {
+  OnCamera(camera, call, [this, camera, id, name, value, write_only](CameraHandle &handle) {
     const Herror status = handle.SetParam(name, value);
     if (status != tb::kOk)
       throw ApiError{http::status::bad_request, "set " + name + ": " + DescribeStatus(status), status};
@@ -407,54 +512,36 @@ void ViewApi::PutParam(const std::shared_ptr<ApiCall> &call) {
     // code, what the camera made of it.
     std::vector<halcon::Value> read_back;
     if (!write_only && handle.GetParam(name, &read_back) != tb::kOk) read_back.clear();
-    Record(kFirstCamera, camera, name, read_back.size() == 1 ? read_back[0] : value);
+    Remember(id, camera, name, read_back.size() == 1 ? read_back[0] : value);
     return JsonResponse({{"name", name}, {"value", ValuesJson(session_, read_back)}});
   });
 }
 
 void ViewApi::FrameImage(const std::shared_ptr<ApiCall> &call) {
-  const std::shared_ptr<LiveCamera> camera = OpenCamera(kFirstCamera);
+  const std::shared_ptr<LiveCamera> camera = OpenCamera(call->camera);
   const uint64_t after = QueryValue(call->query, "after") ? WholeQueryNumber(call->query, "after", UINT64_MAX / 2) : 0;
-  // The wait ends with a frame (posted from the camera thread) or with the
-  // timer, whichever comes first, both on the connection's strand.
-  struct Wait {
-    explicit Wait(std::shared_ptr<HttpExchange> waiting) : exchange(std::move(waiting)), timer(exchange->executor()) {}
-    std::shared_ptr<HttpExchange> exchange;
-    net::steady_timer timer;
-    std::atomic<bool> done{false};
-    uint64_t id = 0;
-  };
-  auto wait = std::make_shared<Wait>(call->exchange);
-  auto deliver = [this, wait](std::shared_ptr<const Frame> frame) {
-    net::post(wait->exchange->executor(), [this, wait, frame] {
-      if (wait->done.exchange(true)) return;
-      wait->timer.cancel();
-      SendFrame(wait->exchange, frame);
-    });
-  };
-  switch (camera->WaitForFrame(after, deliver, &wait->id)) {
-    case LiveCamera::Waiting::kDelivered:
-      return;
-    case LiveCamera::Waiting::kFull:
-      throw Busy(std::to_string(LiveCamera::kWaiterLimit) + " clients wait for a frame already; try again");
-    case LiveCamera::Waiting::kWaiting:
-      break;
-  }
-  wait->timer.expires_after(kFrameWait);
-  wait->timer.async_wait([wait, camera, after](boost::system::error_code error) {
-    if (error || wait->done.exchange(true)) return;
-    camera->CancelWait(wait->id);
-    if (camera->stopping())
-      return wait->exchange->Respond(ErrorResponse({http::status::conflict, "the camera was closed", {}}));
-    wait->exchange->Respond(ErrorResponse(
-        {http::status::gateway_timeout,
-         "no frame newer than " + std::to_string(after) + " within " + std::to_string(kFrameWait.count()) + " ms",
-         {}}));
-  });
+  AwaitFrame(call, camera, after,
+             [this](const std::shared_ptr<HttpExchange> &exchange, std::shared_ptr<const Frame> frame) {
+               Encode(exchange, std::move(frame), [](const Frame &shown) { return FrameResponse(shown); });
+             });
+}
+
+void ViewApi::Live(const std::shared_ptr<ApiCall> &call) {
+  const std::shared_ptr<LiveCamera> camera = OpenCamera(call->camera);
+  const LiveRequest request = LiveRequestFromQuery(call->query);
+  AwaitFrame(call, camera, request.after,
+             [this, request](const std::shared_ptr<HttpExchange> &exchange, std::shared_ptr<const Frame> frame) {
+               Encode(exchange, std::move(frame), [request](const Frame &shown) {
+                 const PngImage &image = shown.image();
+                 const ImageRegion region = ClipRegion(request.region, image.width, image.height);
+                 const ImageSize size = DisplaySize({region.width, region.height}, request.box);
+                 return LiveResponse(shown, region, *shown.Live(region, size));
+               });
+             });
 }
 
 void ViewApi::Pixel(const std::shared_ptr<ApiCall> &call) {
-  const std::shared_ptr<LiveCamera> camera = OpenCamera(kFirstCamera);
+  const std::shared_ptr<LiveCamera> camera = OpenCamera(call->camera);
   const uint64_t x = WholeQueryNumber(call->query, "x", UINT32_MAX), y = WholeQueryNumber(call->query, "y", UINT32_MAX);
   const std::shared_ptr<const Frame> frame = camera->Newest();
   if (!frame) throw ApiError{http::status::conflict, "no frame has been grabbed yet", {}};
@@ -467,7 +554,7 @@ void ViewApi::Pixel(const std::shared_ptr<ApiCall> &call) {
 }
 
 void ViewApi::Stats(const std::shared_ptr<ApiCall> &call) {
-  const std::shared_ptr<LiveCamera> camera = Camera(kFirstCamera);
+  const std::shared_ptr<LiveCamera> camera = Camera(call->camera);
   call->exchange->Respond(JsonResponse(StatsJson(camera != nullptr, camera ? camera->Stats() : ViewStats{})));
 }
 
@@ -475,10 +562,95 @@ void ViewApi::Code(const std::shared_ptr<ApiCall> &call) {
   std::optional<SessionRecord> record;
   {
     const std::lock_guard<std::mutex> lock(slots_mutex_);
-    record = slots_[kFirstCamera].record;
+    record = slots_[call->camera].record;
   }
-  if (!record) throw ApiError{http::status::conflict, "no camera has been opened yet", {}};
-  call->exchange->Respond(JsonResponse({{"hdevelop", HDevelopCode(*record)}, {"tbacq", TbacqScript(*record)}}));
+  if (!record)
+    throw ApiError{http::status::conflict,
+                   call->camera == kFirstCamera ? "no camera has been opened yet"
+                                                : "no camera has been opened as camera " + call->camera + " yet",
+                   {}};
+  call->exchange->Respond(JsonResponse({{"hdevelop", HDevelopCode(*record)},
+                                        {"tbacq", TbacqScript(*record)},
+                                        {"python", CodeOrComment(PythonCode, *record, "#")},
+                                        {"csharp", CodeOrComment(CSharpCode, *record, "//")}}));
+}
+
+void ViewApi::RecordStatus(const std::shared_ptr<ApiCall> &call) {
+  std::shared_ptr<LiveRecording> recording;
+  {
+    const std::lock_guard<std::mutex> lock(slots_mutex_);
+    recording = slots_[call->camera].recording;
+  }
+  if (!recording) return call->exchange->Respond(JsonResponse(RecordingJson(nullptr)));
+  const RecordingStatus status = recording->Status();
+  call->exchange->Respond(JsonResponse(RecordingJson(&status)));
+}
+
+void ViewApi::PostRecord(const std::shared_ptr<ApiCall> &call) {
+  const RecordRequest request = RecordRequestFromJson(BodyObject(call->exchange->request()));
+  const RecordFolder folder = ResolveRecordFolder(recordings_, request.folder);
+  const std::string id = call->camera;
+  const std::shared_ptr<LiveCamera> camera = OpenCamera(id);
+  {
+    // One recording a camera at a time (until its writer is done), and one a folder.
+    const std::lock_guard<std::mutex> lock(slots_mutex_);
+    for (const auto &[other_id, slot] : slots_) {
+      const bool busy = slot.recording && !slot.recording->WaitDone(Clock::now());
+      if (other_id == id && (busy || slot.starting_recording))
+        throw ApiError{http::status::conflict,
+                       "camera " + id + " is recording already; stop that recording or wait for its end",
+                       {}};
+      // Compared without case: on Windows "Line-A" and "line-a" are one folder.
+      if ((busy && SameFolder(slot.recording->path(), folder.path)) ||
+          (slot.starting_recording && SameFolder(slot.starting_folder, folder.path)))
+        throw ApiError{http::status::conflict, "camera " + other_id + " records into " + folder.name + " already", {}};
+    }
+    slots_[id].starting_recording = true;
+    slots_[id].starting_folder = folder.path;
+  }
+  // The slot is free for another start when this one ends, however it ends
+  // (refused, failed, or never run because the camera closed first).
+  struct Starting {
+    ViewApi *api;
+    std::string id;
+    ~Starting() {
+      const std::lock_guard<std::mutex> lock(api->slots_mutex_);
+      api->slots_[id].starting_recording = false;
+    }
+  };
+  const std::shared_ptr<Starting> starting(new Starting{this, id});
+  // The folder is made and the camera described (its sensor probed) on the
+  // camera's thread: it owns the handle, and no serving thread waits for the disk.
+  OnCamera(camera, call, [this, camera, id, folder, request, starting](CameraHandle &handle) {
+    std::shared_ptr<LiveRecording> recording;
+    try {
+      recording = std::make_shared<LiveRecording>(folder, request.frames, request.seconds);
+      recording->Begin(DescribeCamera(session_, handle));
+    } catch (const ToolError &error) {
+      throw FromToolError(error);
+    }
+    camera->Record(recording);
+    std::shared_ptr<LiveRecording> earlier = recording;  // done: its writer has ended
+    {
+      const std::lock_guard<std::mutex> lock(slots_mutex_);
+      slots_[id].recording.swap(earlier);
+    }
+    const RecordingStatus status = recording->Status();
+    return JsonResponse(RecordingJson(&status));
+  });
+}
+
+void ViewApi::PostRecordStop(const std::shared_ptr<ApiCall> &call) {
+  BodyObject(call->exchange->request());  // an empty body or an object
+  std::shared_ptr<LiveRecording> recording;
+  {
+    const std::lock_guard<std::mutex> lock(slots_mutex_);
+    recording = slots_[call->camera].recording;
+  }
+  if (!recording) return call->exchange->Respond(JsonResponse(RecordingJson(nullptr)));
+  recording->Stop();
+  const RecordingStatus status = recording->Status();
+  call->exchange->Respond(JsonResponse(RecordingJson(&status)));
 }
 
 }  // namespace tbacq

@@ -1,10 +1,12 @@
 // The viewer's page and JSON API. Every request is checked by the guard when
 // its header arrives, then routed (ApiRoutes) and answered without making a
 // serving thread wait: module calls run on a small pool of their own or on
-// the camera's thread, frame waits on a timer, PNG encoding on a pool.
+// the camera's thread, frame waits on a timer, PNG encoding and the live
+// images' reduction on a pool of encoders, recordings on a thread each.
 //
-// The cameras are a table by id; the API of today names no id and means the
-// one camera, kFirstCamera.
+// The cameras are a table of slots by ID, "0" to kMostCameras - 1; each open
+// camera grabs on its own thread, in parallel with the others, and closing one
+// leaves the others streaming. The routes without an ID mean kFirstCamera.
 #pragma once
 
 #include <chrono>
@@ -18,6 +20,7 @@
 #include "tbacq/view/ApiRoutes.h"
 #include "tbacq/view/HttpServer.h"
 #include "tbacq/view/LiveCamera.h"
+#include "tbacq/view/LiveRecording.h"
 #include "tbacq/view/RequestGuard.h"
 #include "tbacq/view/SessionCode.h"
 #include "tbacq/view/Workers.h"
@@ -31,7 +34,8 @@ class ViewApi {
   using Clock = std::chrono::steady_clock;
   static constexpr const char *kFirstCamera = "0";
 
-  ViewApi(Session &session, RequestGuard guard);
+  // Recordings the page asks for go below `recordings` (absolute).
+  ViewApi(Session &session, RequestGuard guard, std::string recordings);
   // Shuts down, waiting as long as the cameras take.
   ~ViewApi();
   ViewApi(const ViewApi &) = delete;
@@ -46,9 +50,9 @@ class ViewApi {
   // The error answer for a request refused before it reached the API.
   HttpResponse Refuse(boost::beast::http::status status, const std::string &reason) const;
 
-  // Opens the first camera as POST /api/open does, on the caller's thread;
-  // throws ToolError or ApiError.
-  void Open(const OpenOptions &options);
+  // Opens camera `id` as POST /api/camera/ID/open does, on the caller's
+  // thread; throws ToolError or ApiError.
+  void Open(const OpenOptions &options, const std::string &id = kFirstCamera);
 
   struct Ending {
     bool done = true;   // every camera closed and every module call over
@@ -66,7 +70,10 @@ class ViewApi {
   struct CameraSlot {
     std::shared_ptr<LiveCamera> camera;
     bool opening = false;
-    std::optional<SessionRecord> record;  // of the camera opened last
+    std::optional<SessionRecord> record;       // of the camera opened last
+    std::shared_ptr<LiveRecording> recording;  // the last one started
+    bool starting_recording = false;           // a start is on its way, into starting_folder
+    std::string starting_folder;
   };
 
   // The handlers of the route table.
@@ -74,6 +81,7 @@ class ViewApi {
   void Favicon(const std::shared_ptr<ApiCall> &call);
   void Cameras(const std::shared_ptr<ApiCall> &call);
   void OpenOptionList(const std::shared_ptr<ApiCall> &call);
+  void OpenCameras(const std::shared_ptr<ApiCall> &call);
   void PostOpen(const std::shared_ptr<ApiCall> &call);
   void PostClose(const std::shared_ptr<ApiCall> &call);
   void State(const std::shared_ptr<ApiCall> &call);
@@ -81,9 +89,13 @@ class ViewApi {
   void GetParam(const std::shared_ptr<ApiCall> &call);
   void PutParam(const std::shared_ptr<ApiCall> &call);
   void FrameImage(const std::shared_ptr<ApiCall> &call);
+  void Live(const std::shared_ptr<ApiCall> &call);
   void Pixel(const std::shared_ptr<ApiCall> &call);
   void Stats(const std::shared_ptr<ApiCall> &call);
   void Code(const std::shared_ptr<ApiCall> &call);
+  void RecordStatus(const std::shared_ptr<ApiCall> &call);
+  void PostRecord(const std::shared_ptr<ApiCall> &call);
+  void PostRecordStop(const std::shared_ptr<ApiCall> &call);
 
   // The printed address (/?token=...): the cookie and on to the page.
   void TokenEntry(const std::shared_ptr<HttpExchange> &exchange, const std::string &query);
@@ -94,25 +106,34 @@ class ViewApi {
   // the camera closes.
   void OnCamera(const std::shared_ptr<LiveCamera> &camera, const std::shared_ptr<ApiCall> &call,
                 std::function<HttpResponse(CameraHandle &handle)> work);
-  // Answers with a frame, encoded on the encoders' pool; 409 for none.
-  void SendFrame(const std::shared_ptr<HttpExchange> &exchange, std::shared_ptr<const Frame> frame);
+  // What to answer with a frame that came (null: the camera closed first).
+  using FrameSender = std::function<void(const std::shared_ptr<HttpExchange> &, std::shared_ptr<const Frame>)>;
+  // Waits for a frame numbered above `after` (without holding a thread) and
+  // answers with `send`; 504 after the wait, 409 when the camera closes.
+  void AwaitFrame(const std::shared_ptr<ApiCall> &call, const std::shared_ptr<LiveCamera> &camera, uint64_t after,
+                  FrameSender send);
+  // Answers with the work of `answer` for a frame, on the encoders' pool; 409
+  // for no frame, 503 when every encoder is busy.
+  void Encode(const std::shared_ptr<HttpExchange> &exchange, std::shared_ptr<const Frame> frame,
+              std::function<HttpResponse(const Frame &)> answer);
 
   std::shared_ptr<LiveCamera> Camera(const std::string &id) const;      // or null
   std::shared_ptr<LiveCamera> OpenCamera(const std::string &id) const;  // or throws 409
   // Opens into a reserved slot; the slot is free again when it fails.
   std::shared_ptr<LiveCamera> OpenInto(const std::string &id, const OpenOptions &options);
   void Reserve(const std::string &id);  // or throws 409
-  void Record(const std::string &id, const std::shared_ptr<LiveCamera> &camera, const std::string &name,
-              const halcon::Value &value);
+  void Remember(const std::string &id, const std::shared_ptr<LiveCamera> &camera, const std::string &name,
+                const halcon::Value &value);
   bool AnyCameraOpen() const;
 
   Session &session_;
   const RequestGuard guard_;
+  const std::string recordings_;
   mutable std::mutex slots_mutex_;
   std::map<std::string, CameraSlot> slots_;
   bool shutting_down_ = false;
   Workers module_calls_;  // opens and information queries
-  Workers encoders_;      // PNG encoding of frames
+  Workers encoders_;      // PNG encoding and live images of frames
 };
 
 }  // namespace tbacq

@@ -3,11 +3,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 
 #include "halcon/HostErrors.h"
 #include "tbacq/ToolError.h"
 #include "tbacq/view/HttpServer.h"
+#include "tbacq/view/RecordFolder.h"
 #include "tbacq/view/RequestGuard.h"
 #include "tbacq/view/ViewApi.h"
 
@@ -28,6 +30,12 @@ int RunView(const GlobalOptions &global, const ViewOptions &options) {
   const ListenAddress address = ParseListenAddress(options.listen);
   if (options.token) CheckTokenText(*options.token);
   const std::string token = options.token ? *options.token : NewToken();
+  // Made absolute now: the page's folder names are taken below it, whatever
+  // the process does later. The folder itself is made with the first recording.
+  std::error_code error;
+  const std::filesystem::path recordings = std::filesystem::absolute(
+      options.recordings.empty() ? std::string(kDefaultRecordingsFolder) : options.recordings, error);
+  if (error) throw ToolError("view --recordings", "'" + options.recordings + "': " + error.message(), kExitUsage);
 
   Session session(global);
   std::unique_ptr<ViewApi> api;
@@ -37,7 +45,8 @@ int RunView(const GlobalOptions &global, const ViewOptions &options) {
       [&api](const HttpRequest &header) { return api->CheckHeader(header); },
       [&api](boost::beast::http::status status, const std::string &reason) { return api->Refuse(status, reason); });
   const uint16_t port = server.port();
-  api = std::make_unique<ViewApi>(session, RequestGuard(address.host, port, token));
+  api = std::make_unique<ViewApi>(session, RequestGuard(address.host, port, token),
+                                  recordings.lexically_normal().string());
 
   if (!IsLoopback(address.host))
     std::cerr << "tbacq: warning: view listens on " << address.host
@@ -53,6 +62,7 @@ int RunView(const GlobalOptions &global, const ViewOptions &options) {
   const std::string shown_host = address.host.find(':') != std::string::npos ? "[" + address.host + "]" : address.host;
   std::cout << "tbacq view: open http://" << shown_host << ":" << port << "/?token=" << token << "\n"
             << "token: " << token << "\n"
+            << "recordings: " << recordings.lexically_normal().string() << "\n"
             << "Ctrl+C stops.\n"
             << std::flush;
 

@@ -1,6 +1,6 @@
-// "view": serves the page and the JSON API for one camera at a time until
-// Ctrl+C or SIGTERM, then closes the camera and checks that the module left no
-// host allocation.
+// "view": serves the page and the JSON API for the cameras opened in it until
+// Ctrl+C or SIGTERM, then closes them and checks that the module left no host
+// allocation.
 #pragma once
 
 #include <optional>
@@ -15,6 +15,7 @@ struct ViewOptions {
   std::string listen = "127.0.0.1:8080";
   std::optional<std::string> token;  // none: a random one
   std::optional<OpenOptions> open;   // a camera to open at the start
+  std::string recordings;            // where the page's recordings go; "": kDefaultRecordingsFolder
   int threads = 4;                   // serving threads; none of them waits for a camera
 };
 
