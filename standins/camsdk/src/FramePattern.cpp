@@ -65,7 +65,7 @@ void RenderPatternFrame(RawFrame *frame, const std::vector<uint8_t> &base, uint3
     frame->format = format;
     frame->width = width;
     frame->height = height;
-    frame->bits = BytesPerRawPixel(format) == 2 ? 16 : 8;
+    frame->bits = IsDeepRaw(format) ? 16 : 8;
     frame->pattern = true;
     frame->bar_at = -1;
   }
