@@ -485,11 +485,11 @@ TbStatus SimCamera::ProcessLocked(uint8_t *raw, uint8_t *out, TbFrameHead *head)
   ProcessFrame(slot->frame, p, out, &scratch_);
   int32_t w, h;
   OutputSize(p, &w, &h);
+  const size_t row_bytes = static_cast<size_t>(w) * static_cast<size_t>(BytesPerOutputPixel(p.out_format));
   last_processed_.out = out;
-  last_processed_.size = static_cast<size_t>(w) * static_cast<size_t>(h) * BytesPerOutputPixel(p.out_format);
+  last_processed_.size = row_bytes * static_cast<size_t>(h);
   if (description_.stamp)
-    WriteStamp(out, static_cast<size_t>(w) * static_cast<size_t>(BytesPerOutputPixel(p.out_format)),
-               static_cast<size_t>(h), OutputBottomUp(p.out_format), static_cast<uint32_t>(index_),
+    WriteStamp(out, row_bytes, static_cast<size_t>(h), OutputBottomUp(p.out_format), static_cast<uint32_t>(index_),
                slot->head.uiFrameNumber);
   HeadSizeLocked(&head->iWidth, &head->iHeight);
   last_processed_.head = *head;
