@@ -112,12 +112,6 @@ TEST_F(CallLogTest, EntryCopiesAreCutToTheBufferAndReportTheFullLength) {
   EXPECT_EQ(TbSimCallLogEntry(0, nullptr, 0), 16);
 }
 
-}  // namespace
-}  // namespace simtest
-
-namespace simtest {
-namespace {
-
 // A host left running on the simulator (a test rig, a live view) makes calls
 // without end: the log keeps the newest entries within its bound, oldest
 // first, and counts the ones it let go.
