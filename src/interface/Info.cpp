@@ -14,6 +14,7 @@
 #include "halcon/HostErrors.h"
 #include "host/Entries.h"
 #include "host/HostCall.h"
+#include "host/HostText.h"
 #include "messages/MessageTable.h"
 #include "params/Answer.h"
 #include "params/Catalogue.h"
@@ -140,10 +141,8 @@ Herror AnswerCameraList(Hproc_handle proc_id, const char **info, Hcpar **values,
   *info = g_CameraInfoText;
 
   // Names first: nothing can fail once the host's array is held.
-  for (int32_t i = 0; i < giCameraCounts; ++i) {
-    const std::string name = GetDeviceFriendlyName(g_DeviceList[i]);
-    std::snprintf(g_CameraNames[i], sizeof(g_CameraNames[i]), "%s", name.c_str());
-  }
+  for (int32_t i = 0; i < giCameraCounts; ++i)
+    tb::host::CopyToField(g_CameraNames[i], GetDeviceFriendlyName(g_DeviceList[i]));
   Hcpar *list = nullptr;
   const Herror status = AllocateValues(proc_id, giCameraCounts, kCameraListLine, &list);
   if (tb::host::Failed(status)) return status;
