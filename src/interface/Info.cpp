@@ -5,9 +5,9 @@
 // allocator and are handed to the host; their strings point at the module's
 // texts and are not copies.
 
-#include <array>
 #include <cstdio>
 #include <exception>
+#include <iterator>
 #include <string>
 
 #include "device/DeviceList.h"
@@ -58,13 +58,11 @@ constexpr const char *kExternalTriggerValues[] = {"false", "true"};
 constexpr InfoAnswer TextOnly(uint32_t code, const char *text) {
   return InfoAnswer{code, text, InfoKind::kTextOnly, nullptr, nullptr, 0, 0};
 }
-template <size_t N>
-constexpr InfoAnswer Texts(uint32_t code, const char *text, const char *const (&texts)[N], int32_t line) {
-  return InfoAnswer{code, text, InfoKind::kTexts, texts, nullptr, static_cast<int32_t>(N), line};
-}
-template <size_t N>
-constexpr InfoAnswer Texts(uint32_t code, const char *text, const std::array<const char *, N> &texts, int32_t line) {
-  return InfoAnswer{code, text, InfoKind::kTexts, texts.data(), nullptr, static_cast<int32_t>(N), line};
+// `texts`: an array of texts, built-in or std::array.
+template <typename TextList>
+constexpr InfoAnswer Texts(uint32_t code, const char *text, const TextList &texts, int32_t line) {
+  return InfoAnswer{code, text, InfoKind::kTexts, std::data(texts), nullptr, static_cast<int32_t>(std::size(texts)),
+                    line};
 }
 template <size_t N>
 constexpr InfoAnswer Numbers(uint32_t code, const char *text, const int64_t (&numbers)[N], int32_t line) {
