@@ -5,15 +5,16 @@
 // allocator and are handed to the host; their strings point at the module's
 // texts and are not copies.
 
-#include <array>
 #include <cstdio>
 #include <exception>
+#include <iterator>
 #include <string>
 
 #include "device/DeviceList.h"
 #include "halcon/HostErrors.h"
 #include "host/Entries.h"
 #include "host/HostCall.h"
+#include "host/HostText.h"
 #include "messages/MessageTable.h"
 #include "params/Answer.h"
 #include "params/Catalogue.h"
@@ -57,13 +58,11 @@ constexpr const char *kExternalTriggerValues[] = {"false", "true"};
 constexpr InfoAnswer TextOnly(uint32_t code, const char *text) {
   return InfoAnswer{code, text, InfoKind::kTextOnly, nullptr, nullptr, 0, 0};
 }
-template <size_t N>
-constexpr InfoAnswer Texts(uint32_t code, const char *text, const char *const (&texts)[N], int32_t line) {
-  return InfoAnswer{code, text, InfoKind::kTexts, texts, nullptr, static_cast<int32_t>(N), line};
-}
-template <size_t N>
-constexpr InfoAnswer Texts(uint32_t code, const char *text, const std::array<const char *, N> &texts, int32_t line) {
-  return InfoAnswer{code, text, InfoKind::kTexts, texts.data(), nullptr, static_cast<int32_t>(N), line};
+// `texts`: an array of texts, built-in or std::array.
+template <typename TextList>
+constexpr InfoAnswer Texts(uint32_t code, const char *text, const TextList &texts, int32_t line) {
+  return InfoAnswer{code, text, InfoKind::kTexts, std::data(texts), nullptr, static_cast<int32_t>(std::size(texts)),
+                    line};
 }
 template <size_t N>
 constexpr InfoAnswer Numbers(uint32_t code, const char *text, const int64_t (&numbers)[N], int32_t line) {
@@ -140,10 +139,8 @@ Herror AnswerCameraList(Hproc_handle proc_id, const char **info, Hcpar **values,
   *info = g_CameraInfoText;
 
   // Names first: nothing can fail once the host's array is held.
-  for (int32_t i = 0; i < giCameraCounts; ++i) {
-    const std::string name = GetDeviceFriendlyName(g_DeviceList[i]);
-    std::snprintf(g_CameraNames[i], sizeof(g_CameraNames[i]), "%s", name.c_str());
-  }
+  for (int32_t i = 0; i < giCameraCounts; ++i)
+    tb::host::CopyToField(g_CameraNames[i], GetDeviceFriendlyName(g_DeviceList[i]));
   Hcpar *list = nullptr;
   const Herror status = AllocateValues(proc_id, giCameraCounts, kCameraListLine, &list);
   if (tb::host::Failed(status)) return status;

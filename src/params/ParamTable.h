@@ -293,13 +293,12 @@ inline constexpr const char *kNoDescription = nullptr;
 
 // clang-format on
 
-// Name, type and list of every row, for the lists and the checks below.
+// Name and list of every row, for the lists and the checks below.
 struct ParamName {
   const char *name;
-  ParamType type;
   Listing list;
 };
-#define TB_PARAM_NAME(name, type, list, ...) ParamName{name, type, list},
+#define TB_PARAM_NAME(name, type, list, ...) ParamName{name, list},
 inline constexpr ParamName kInterfaceParamNames[] = {TB_INTERFACE_PARAMS(TB_PARAM_NAME)};
 inline constexpr ParamName kHostParamNames[] = {TB_HOST_PARAMS(TB_PARAM_NAME)};
 #undef TB_PARAM_NAME
