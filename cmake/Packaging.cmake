@@ -146,12 +146,8 @@ if(WIN32)
   endforeach()
   configure_file(${CMAKE_SOURCE_DIR}/cmake/package/UninstallLauncher.manifest ${TB_INSTALLER_STAGE} COPYONLY)
   # uninstall-hAcqTalbrix.exe: its version resource, as the other programs'.
-  set(TB_VI_FILE_TYPE VFT_APP)
-  set(TB_VI_NAME uninstall-hAcqTalbrix)
-  set(TB_VI_FILE uninstall-hAcqTalbrix.exe)
-  set(TB_VI_DESCRIPTION "hAcqTalbrix uninstaller: removes the interface from a HALCON folder")
-  tb_version_commas(TB_VI_VERSION_COMMAS)
-  configure_file(${CMAKE_SOURCE_DIR}/cmake/windows/VersionInfo.rc.in ${TB_INSTALLER_STAGE}/launcher-version.rc @ONLY)
+  tb_version_rc(${TB_INSTALLER_STAGE}/launcher-version.rc VFT_APP uninstall-hAcqTalbrix uninstall-hAcqTalbrix.exe
+                "hAcqTalbrix uninstaller: removes the interface from a HALCON folder")
   # The folders of HALCON's own layout: the uninstaller never removes them
   # (doc/hAcqTalbrix is the interface's own).
   set(TB_HALCON_DIRS bin bin/${TB_HALCON_ARCH} doc examples)

@@ -14,6 +14,18 @@ function(tb_version_commas out)
   set(${out} ${commas} PARENT_SCOPE)
 endfunction()
 
+# tb_version_rc(RC FILE_TYPE NAME FILE DESCRIPTION): writes RC, the version
+# resource script of the Windows file FILE (FILE_TYPE VFT_APP or VFT_DLL; NAME
+# its name without the suffix).
+function(tb_version_rc rc file_type name file description)
+  set(TB_VI_FILE_TYPE ${file_type})
+  set(TB_VI_NAME ${name})
+  set(TB_VI_FILE ${file})
+  set(TB_VI_DESCRIPTION "${description}")
+  tb_version_commas(TB_VI_VERSION_COMMAS)
+  configure_file(${CMAKE_SOURCE_DIR}/cmake/windows/VersionInfo.rc.in ${rc} @ONLY)
+endfunction()
+
 # tb_version_info(TARGET DESCRIPTION): gives a Windows module or program the
 # version resource Windows shows in its properties (product, file version,
 # company, copyright). Nothing elsewhere.
@@ -23,21 +35,17 @@ function(tb_version_info target description)
   endif()
   get_target_property(type ${target} TYPE)
   if(type STREQUAL "EXECUTABLE")
-    set(TB_VI_FILE_TYPE VFT_APP)
+    set(file_type VFT_APP)
     set(suffix .exe)
   else()
-    set(TB_VI_FILE_TYPE VFT_DLL)
+    set(file_type VFT_DLL)
     set(suffix .dll)
   endif()
   get_target_property(name ${target} OUTPUT_NAME)
   if(NOT name)
     set(name ${target})
   endif()
-  set(TB_VI_NAME ${name})
-  set(TB_VI_FILE ${name}${suffix})
-  set(TB_VI_DESCRIPTION "${description}")
-  tb_version_commas(TB_VI_VERSION_COMMAS)
   set(rc ${CMAKE_BINARY_DIR}/versioninfo/${target}.rc)
-  configure_file(${CMAKE_SOURCE_DIR}/cmake/windows/VersionInfo.rc.in ${rc} @ONLY)
+  tb_version_rc(${rc} ${file_type} ${name} ${name}${suffix} "${description}")
   target_sources(${target} PRIVATE ${rc})
 endfunction()

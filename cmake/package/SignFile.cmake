@@ -4,8 +4,8 @@
 # a file holding the key's password, TB_SIGN_TIMESTAMP (optional) the address
 # of a time-stamping service. Without TB_SIGN_CERT nothing is signed.
 #
-#   cmake -DFILE=file.exe -P SignFile.cmake           (one file: the installer)
-#   cmake -DTREE=dir -P SignFile.cmake                (every .dll and .exe below dir)
+#   cmake -DFILE=file.exe -P SignFile.cmake           (one file: the uninstaller, and
+#                                                      from makensis the removal program and the setup)
 #   CPACK_PRE_BUILD_SCRIPTS: the install tree CPack is about to pack
 cmake_minimum_required(VERSION 3.25)
 
@@ -23,10 +23,6 @@ endif()
 set(files)
 if(DEFINED FILE)
   list(APPEND files "${FILE}")
-endif()
-if(DEFINED TREE)
-  file(GLOB_RECURSE found LIST_DIRECTORIES false "${TREE}/*.dll" "${TREE}/*.exe")
-  list(APPEND files ${found})
 endif()
 if(DEFINED CPACK_TEMPORARY_INSTALL_DIRECTORY)
   file(GLOB_RECURSE found LIST_DIRECTORIES false "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*.dll"

@@ -40,37 +40,26 @@ setup=$packages/hAcqTalbrix-$version-$arch-setup.exe
 fail() { echo "installer-under-wine: $*" >&2; exit 1; }
 note() { echo "installer-under-wine: [${SECONDS}s] $*"; }
 source "$here/decoy.sh"
+source "$source_dir/tests/windows/wine-prefix.sh"
 [[ -f $setup ]] || fail "no installer $setup"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/installer-wine.XXXXXX")
 cache=${TB_WINE_CACHE:-$source_dir/build/windows/wine}
 # Ends the prefix's server and programs; keeps the test's own exit status.
 ending() {
-  if [[ -d $work/prefix ]]; then "$source_dir/cmake/wine-run.sh" --end "$work/prefix" || true; fi
+  wine_end_prefix "$work/prefix"
   [[ ${TB_PACKAGE_KEEP:-0} == 1 ]] || rm -rf "$work"
 }
 trap ending EXIT
 
 # Wine must run here; the runner makes (or reuses) its template prefix, and this
 # test's fresh prefix is a copy of it.
-set +e
-"$source_dir/cmake/wine-run.sh" --cache "$cache" cmd.exe /c exit 0 >"$work/probe.txt" 2>&1
-status=$?
-set -e
-if ((status == 125)); then
-  echo "installer-under-wine: Wine cannot run here"; cat "$work/probe.txt"; exit 125
-fi
-((status == 0)) || fail "Wine does not start ($status): $(cat "$work/probe.txt")"
-cp -a "$cache/template/." "$work/prefix/"
-rm -f "$work/prefix/.tb-ready"
-export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-unset DISPLAY WAYLAND_DISPLAY
-wine=$(command -v wine64 || command -v wine)
+wine_probe installer-under-wine "$cache" "$work/probe.txt"
+wine_own_prefix "$work/prefix" "$cache"
 # One server for the whole test: it would end after every command and start
 # again, with its services, for the next one.
 wineserver -p
 "$wine" cmd.exe /c exit 0 >/dev/null 2>&1 || fail "Wine does not start in the test's prefix"
-winpath() { echo "Z:${1//\//\\}"; }
 # Runs a Windows program; a start that Wine itself fails ("could not be
 # started", seen now and then on a loaded machine) is tried again, up to three
 # times. The program's own failures are not.

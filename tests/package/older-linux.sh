@@ -73,14 +73,18 @@ cleanup() {
   [[ -n ${host_work:-} ]] && rm -rf "$host_work"
 }
 trap cleanup EXIT
+# Both archives unpacked into DIR, and the example registry file written to
+# REGISTRY_FILE with SdkPath SDK_DIR: the simulated cameras' folder as the
+# system that runs the tool sees it.
+install_release() {  # install_release DIR SDK_DIR REGISTRY_FILE
+  mkdir -p "$1" "$(dirname "$3")"
+  tar -xzf "$packages/hAcqTalbrix-$version-x64-linux.tar.gz" -C "$1"
+  tar -xzf "$packages/hAcqTalbrix-$version-x64-linux-simulator.tar.gz" -C "$1"
+  sed "s|^\"SdkPath\"=.*|\"SdkPath\"=\"$2\"|" "$1/examples/talbrix.reg" >"$3"
+  grep -qF "\"SdkPath\"=\"$2\"" "$3" || fail "examples/talbrix.reg has no SdkPath line to edit"
+}
 rm -rf "$halcon" "$root/etc/talbrix" "$root/tmp/frames"
-mkdir -p "$halcon"
-tar -xzf "$packages/hAcqTalbrix-$version-x64-linux.tar.gz" -C "$halcon"
-tar -xzf "$packages/hAcqTalbrix-$version-x64-linux-simulator.tar.gz" -C "$halcon"
-mkdir -p "$root/etc/talbrix"
-sed 's|^"SdkPath"=.*|"SdkPath"="/opt/halcon/simulator/x64-linux"|' "$halcon/examples/talbrix.reg" >"$root/etc/talbrix/registry.reg"
-grep -q '"SdkPath"="/opt/halcon/simulator/x64-linux"' "$root/etc/talbrix/registry.reg" ||
-  fail "examples/talbrix.reg has no SdkPath line to edit"
+install_release "$halcon" /opt/halcon/simulator/x64-linux "$root/etc/talbrix/registry.reg"
 # The loader finds a program's own folder ($ORIGIN) through /proc, as on any
 # running system.
 mountpoint -q "$root/proc" || mount -t proc proc "$root/proc"
@@ -109,10 +113,7 @@ grab_args() {  # grab_args KIND OUT
   esac
 }
 host_work=$(mktemp -d)
-sed "s|^\"SdkPath\"=.*|\"SdkPath\"=\"$host_work/halcon/simulator/x64-linux\"|" "$halcon/examples/talbrix.reg" >"$host_work/registry.reg"
-mkdir -p "$host_work/halcon"
-tar -xzf "$packages/hAcqTalbrix-$version-x64-linux.tar.gz" -C "$host_work/halcon"
-tar -xzf "$packages/hAcqTalbrix-$version-x64-linux-simulator.tar.gz" -C "$host_work/halcon"
+install_release "$host_work/halcon" "$host_work/halcon/simulator/x64-linux" "$host_work/registry.reg"
 for kind in colour gray; do
   # shellcheck disable=SC2046
   inside "$tool" --module "$module" $(grab_args $kind /tmp/frames/$kind) >"$root/tmp/grab.txt" 2>&1 ||

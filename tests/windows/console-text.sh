@@ -15,27 +15,20 @@ source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 fail() { echo "console-text: $*" >&2; exit 1; }
 command -v script >/dev/null 2>&1 || fail "script (util-linux) is missing"
 
+source "$source_dir/tests/windows/wine-prefix.sh"
+
 work=$(mktemp -d "${TMPDIR:-/tmp}/console-text.XXXXXX")
 cache=${TB_WINE_CACHE:-$build/wine}
 ending() {
-  if [[ -d $work/prefix ]]; then "$source_dir/cmake/wine-run.sh" --end "$work/prefix" || true; fi
+  wine_end_prefix "$work/prefix"
   rm -rf "$work"
 }
 trap ending EXIT
-set +e
-"$source_dir/cmake/wine-run.sh" --cache "$cache" cmd.exe /c exit 0 >"$work/probe.txt" 2>&1
-status=$?
-set -e
-((status != 125)) || { echo "console-text: Wine cannot run here"; exit 125; }
-((status == 0)) || fail "Wine does not start ($status): $(cat "$work/probe.txt")"
+wine_probe console-text "$cache" "$work/probe.txt"
 # A prefix of its own, used by wine directly: the runner's pipes would hide
 # the console.
-cp -a "$cache/template/." "$work/prefix/"
-rm -f "$work/prefix/.tb-ready"
-export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LANG=C.UTF-8
-unset DISPLAY WAYLAND_DISPLAY
-wine=$(command -v wine64 || command -v wine)
-winpath() { echo "Z:${1//\//\\}"; }
+wine_own_prefix "$work/prefix" "$cache"
+export LANG=C.UTF-8
 tool=$(winpath "$build/bin/tbacq.exe")
 sdk=$(winpath "$build/bin")
 

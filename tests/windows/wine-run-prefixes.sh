@@ -13,6 +13,7 @@ build=$(cd "$1" && pwd)
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 runner=$source_dir/cmake/wine-run.sh
 fail() { echo "wine-run-prefixes: $*" >&2; exit 1; }
+source "$source_dir/tests/windows/wine-prefix.sh"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/wine-run-prefixes.XXXXXX")
 shared_cache=${TB_WINE_CACHE:-$build/wine}
@@ -26,12 +27,7 @@ ending() {
 }
 trap ending EXIT
 
-set +e
-"$runner" --cache "$shared_cache" cmd.exe /c exit 0 >"$work/probe.txt" 2>&1
-status=$?
-set -e
-((status != 125)) || { echo "wine-run-prefixes: Wine cannot run here"; exit 125; }
-((status == 0)) || fail "Wine does not start ($status): $(cat "$work/probe.txt")"
+wine_probe wine-run-prefixes "$shared_cache" "$work/probe.txt"
 [[ ! -e $shared_cache/template/wineserver ]] || fail "the template names a server directory"
 
 # A cache of this test's own, so that the kept prefixes are its own.
