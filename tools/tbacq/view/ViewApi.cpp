@@ -4,11 +4,11 @@
 #include <atomic>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <cctype>
 #include <chrono>
 #include <iostream>
 #include <nlohmann/json.hpp>
 
+#include "AsciiCase.h"
 #include "halcon/HostErrors.h"
 #include "tbacq/InfoQueries.h"
 #include "tbacq/Session.h"
@@ -91,13 +91,6 @@ void WarnAboutAllocations() {
 std::string HeaderText(const HttpRequest &request, const char *name) {
   const auto field = request.find(name);
   return field == request.end() ? std::string() : std::string(field->value());
-}
-
-bool SameFolder(const std::string &a, const std::string &b) {
-  const auto lower = [](unsigned char c) { return static_cast<char>(std::tolower(c)); };
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
-           return lower(static_cast<unsigned char>(x)) == lower(static_cast<unsigned char>(y));
-         });
 }
 
 // The code of a language whose literals need UTF-8 texts: a session with a
@@ -601,8 +594,8 @@ void ViewApi::PostRecord(const std::shared_ptr<ApiCall> &call) {
                        "camera " + id + " is recording already; stop that recording or wait for its end",
                        {}};
       // Compared without case: on Windows "Line-A" and "line-a" are one folder.
-      if ((busy && SameFolder(slot.recording->path(), folder.path)) ||
-          (slot.starting_recording && SameFolder(slot.starting_folder, folder.path)))
+      if ((busy && tb::text::EqualsNoCase(slot.recording->path(), folder.path)) ||
+          (slot.starting_recording && tb::text::EqualsNoCase(slot.starting_folder, folder.path)))
         throw ApiError{http::status::conflict, "camera " + other_id + " records into " + folder.name + " already", {}};
     }
     slots_[id].starting_recording = true;
