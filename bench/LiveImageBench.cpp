@@ -69,8 +69,9 @@ std::vector<uint8_t> RgbOf(const tbacq::LiveImage &image) {
 std::vector<uint8_t> ShownFrame(const tbacq::PngImage &frame, Encoding encoding) {
   if (encoding == Encoding::kFullFramePng) return tbacq::EncodePng(frame);
   const tbacq::ImageSize size = tbacq::DisplaySize({frame.width, frame.height}, kDisplayBox);
-  const tbacq::LiveImage image = tbacq::ReduceFrame(frame, 8, {0, 0, frame.width, frame.height}, size);
-  if (encoding == Encoding::kRaw) return tbacq::EncodeLiveImage(image);
+  const tbacq::ImageRegion whole{0, 0, frame.width, frame.height};
+  if (encoding == Encoding::kRaw) return tbacq::ReduceAndEncode(frame, 8, whole, size);
+  const tbacq::LiveImage image = tbacq::ReduceFrame(frame, 8, whole, size);
   tbacq::PngImage png;
   png.width = image.width;
   png.height = image.height;

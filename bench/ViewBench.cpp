@@ -158,14 +158,6 @@ class Client {
     host_ = "127.0.0.1:" + std::to_string(port);
   }
 
-  // The newest frame after `after`; returns its number, 0 on failure.
-  uint64_t FrameAfter(uint64_t after, size_t *bytes) {
-    const auto &response = Ask(http::verb::get, "/api/frame?after=" + std::to_string(after));
-    if (response.result() != http::status::ok) return 0;
-    *bytes = response.body().size();
-    return std::stoull(std::string(response["X-Frame-Number"]));
-  }
-
   // Frames the camera thread has grabbed since open, as /api/stats tells.
   uint64_t GrabbedFrames(int camera = 0) {
     const std::string target = "/api/camera/" + std::to_string(camera) + "/stats";

@@ -89,24 +89,27 @@ def axis_weights(size_in, size_out):
     return weights, output_length
 
 
-def reduce_expected(rows, channels, bits, region, size):
-    """The area average of docs/tbacq.md, worked out apart from the tool: each pixel shown the mean of the area
-    of the frame it covers, rounded half up, 16-bit frames scaled to 8 bits by 255 / (2^bits - 1); colour as
-    RGBA."""
+def reduce_line(rows, channels, bits, region, size, out_y):
+    """Line out_y of the area average of docs/tbacq.md, worked out apart from the tool: each pixel shown the mean
+    of the area of the frame it covers, rounded half up, 16-bit frames scaled to 8 bits by 255 / (2^bits - 1);
+    colour as RGBA. `rows` needs only the frame rows that line covers."""
     x0, y0, width, height = region
     columns, column_total = axis_weights(width, size[0])
     lines, line_total = axis_weights(height, size[1])
     maximum = (1 << bits) - 1
     total = column_total * line_total
     scale, divisor = (1, total) if maximum == 255 else (255, total * maximum)
-    expected = []
-    for line in lines:
-        out = []
-        for column in columns:
-            for c in range(channels):
-                weighted = sum(wy * wx * rows[y0 + y][(x0 + x) * channels + c] for y, wy in line for x, wx in column)
-                out.append(min(255, (weighted * scale + divisor // 2) // divisor))
-            if channels == 3:
-                out.append(255)
-        expected.append(out)
-    return expected
+    out = []
+    for column in columns:
+        for c in range(channels):
+            weighted = sum(wy * wx * rows[y0 + y][(x0 + x) * channels + c]
+                           for y, wy in lines[out_y] for x, wx in column)
+            out.append(min(255, (weighted * scale + divisor // 2) // divisor))
+        if channels == 3:
+            out.append(255)
+    return out
+
+
+def reduce_expected(rows, channels, bits, region, size):
+    """The whole reduced image, line by line (reduce_line)."""
+    return [reduce_line(rows, channels, bits, region, size, y) for y in range(size[1])]

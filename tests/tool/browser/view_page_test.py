@@ -39,7 +39,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from image_checks import axis_weights, decode_png  # noqa: E402 - the tests' own module, beside this folder
+from image_checks import axis_weights, decode_png, reduce_line  # noqa: E402 - the tests' own module, beside this folder
 
 SKIP = 77
 
@@ -133,20 +133,13 @@ def frame_row(camera, y, width, channels, bar, mirrored):
 
 
 def reduced_row(camera, frame_size, channels, bar, mirrored, shown_size, out_y):
-    """Row out_y of the frame reduced to shown_size by area average, rounded half up (docs/tbacq.md), as RGB."""
+    """Row out_y of the frame reduced to shown_size by area average (image_checks), as RGB."""
     width, height = frame_size
-    columns, column_total = axis_weights(width, shown_size[0])
-    lines, line_total = axis_weights(height, shown_size[1])
-    total = column_total * line_total
-    rows = {y: frame_row(camera, y, width, channels, bar, mirrored) for y, _ in lines[out_y]}
-    out = []
-    for column in columns:
-        pixel = []
-        for c in range(3):
-            weighted = sum(wy * wx * rows[y][x][c] for y, wy in lines[out_y] for x, wx in column)
-            pixel.append((weighted + total // 2) // total)
-        out.append(tuple(pixel))
-    return out
+    lines, _ = axis_weights(height, shown_size[1])
+    rows = {y: [v for pixel in frame_row(camera, y, width, channels, bar, mirrored) for v in pixel]
+            for y, _ in lines[out_y]}
+    rgba = reduce_line(rows, 3, 8, (0, 0, width, height), shown_size, out_y)
+    return [tuple(rgba[i:i + 3]) for i in range(0, len(rgba), 4)]
 
 
 READ_TILE = """

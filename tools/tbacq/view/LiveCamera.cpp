@@ -50,7 +50,7 @@ const std::vector<uint8_t> &Frame::Png() const {
 }
 
 std::shared_ptr<const std::vector<uint8_t>> Frame::MakeLive(const ImageRegion &region, ImageSize size) const {
-  return std::make_shared<const std::vector<uint8_t>>(EncodeLiveImage(ReduceFrame(image_, bits_, region, size)));
+  return std::make_shared<const std::vector<uint8_t>>(ReduceAndEncode(image_, bits_, region, size));
 }
 
 std::shared_ptr<const std::vector<uint8_t>> Frame::Live(const ImageRegion &region, ImageSize size) const {

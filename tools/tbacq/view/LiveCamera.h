@@ -53,8 +53,8 @@ class Frame {
   Clock::time_point grabbed() const { return grabbed_; }  // when the grab returned it
   // The PNG file of the frame; thread-safe, encodes on first use.
   const std::vector<uint8_t> &Png() const;
-  // The region, inside the frame, reduced to `size` (LiveImage.h) and encoded
-  // as EncodeLiveImage does; thread-safe, made on first use. Throws
+  // The region, inside the frame, reduced to `size` and encoded
+  // (ReduceAndEncode, LiveImage.h); thread-safe, made on first use. Throws
   // std::invalid_argument as ReduceFrame does.
   std::shared_ptr<const std::vector<uint8_t>> Live(const ImageRegion &region, ImageSize size) const;
   // The values of one pixel: one gray value, or red, green and blue.

@@ -104,10 +104,10 @@ uint64_t LargestNumerator(int bytes, uint64_t total, uint32_t max_value) {
   return total * largest_sample * scale + divisor / 2;
 }
 
-// The reduction with sums of type Sum: uint32_t when the largest numerator
-// stays below 2^31, else uint64_t.
+// The reduction with sums of type Sum (uint32_t when the largest numerator
+// stays below 2^31, else uint64_t) into `dst`: the live image's samples.
 template <int kBytes, int kChannels, typename Sum>
-void Reduce(const PngImage &frame, uint32_t max_value, const ImageRegion &region, ImageSize size, LiveImage *out) {
+void Reduce(const PngImage &frame, uint32_t max_value, const ImageRegion &region, ImageSize size, uint8_t *dst) {
   const AxisWeights columns = Weights(region.width, size.width);
   const AxisWeights rows = Weights(region.height, size.height);
   const uint64_t total = columns.total * rows.total;
@@ -126,8 +126,6 @@ void Reduce(const PngImage &frame, uint32_t max_value, const ImageRegion &region
   std::vector<uint32_t> acc(region_samples);
   std::vector<Sum> sums(out_samples);
   std::vector<uint8_t> shown(out_samples);
-  const int out_channels = out->channels;
-  uint8_t *dst = out->samples.data();
 
   for (uint32_t r = 0; r < size.height; ++r) {
     // The output row's source rows, weighted, into acc.
@@ -151,7 +149,7 @@ void Reduce(const PngImage &frame, uint32_t max_value, const ImageRegion &region
       const Sum value = divide(sums[s] * scale + half);
       shown[s] = static_cast<uint8_t>(value < 255 ? value : 255);
     }
-    if (out_channels == kChannels) {
+    if constexpr (kChannels == 1) {
       std::memcpy(dst, shown.data(), out_samples);
       dst += out_samples;
     } else {
@@ -167,12 +165,56 @@ void Reduce(const PngImage &frame, uint32_t max_value, const ImageRegion &region
 
 template <int kBytes, int kChannels>
 void ReduceWithSums(const PngImage &frame, uint32_t max_value, const ImageRegion &region, ImageSize size,
-                    LiveImage *out) {
+                    uint8_t *dst) {
   const uint64_t total = AxisTotal(region.width, size.width) * AxisTotal(region.height, size.height);
   if (LargestNumerator(kBytes, total, max_value) < (uint64_t{1} << 31))
-    Reduce<kBytes, kChannels, uint32_t>(frame, max_value, region, size, out);
+    Reduce<kBytes, kChannels, uint32_t>(frame, max_value, region, size, dst);
   else
-    Reduce<kBytes, kChannels, uint64_t>(frame, max_value, region, size, out);
+    Reduce<kBytes, kChannels, uint64_t>(frame, max_value, region, size, dst);
+}
+
+// The checks of ReduceFrame; returns the live image's channels.
+int LiveChannels(const PngImage &frame, const ImageRegion &region, ImageSize size) {
+  if ((frame.bit_depth != 8 && frame.bit_depth != 16) || (frame.channels != 1 && frame.channels != 3))
+    throw std::invalid_argument("live image: a frame of 8 or 16 bits and 1 or 3 channels is needed");
+  const size_t bytes = static_cast<size_t>(frame.bit_depth / 8);
+  if (frame.samples.size() != static_cast<size_t>(frame.width) * frame.height * frame.channels * bytes)
+    throw std::invalid_argument("live image: the frame's samples do not match its size");
+  if (region.width == 0 || region.height == 0 || region.x > frame.width || region.y > frame.height ||
+      region.width > frame.width - region.x || region.height > frame.height - region.y)
+    throw std::invalid_argument("live image: the region " + std::to_string(region.width) + " x " +
+                                std::to_string(region.height) + " at " + std::to_string(region.x) + ", " +
+                                std::to_string(region.y) + " is not inside the frame of " +
+                                std::to_string(frame.width) + " x " + std::to_string(frame.height));
+  if (size.width == 0 || size.height == 0 || size.width > region.width || size.height > region.height)
+    throw std::invalid_argument("live image: the size must be 1 to the region's size in each direction");
+  return frame.channels == 3 ? 4 : 1;
+}
+
+size_t LiveSampleCount(ImageSize size, int channels) {
+  return static_cast<size_t>(size.width) * size.height * static_cast<size_t>(channels);
+}
+
+// The reduction of a checked frame, region and size into `dst`.
+void ReduceInto(const PngImage &frame, int bits, const ImageRegion &region, ImageSize size, uint8_t *dst) {
+  const int significant = frame.bit_depth == 8 ? 8 : std::clamp(bits, 1, 16);
+  const uint32_t max_value = (uint32_t{1} << significant) - 1;
+  const bool wide = frame.bit_depth == 16;
+  if (!wide && frame.channels == 1) ReduceWithSums<1, 1>(frame, max_value, region, size, dst);
+  if (!wide && frame.channels == 3) ReduceWithSums<1, 3>(frame, max_value, region, size, dst);
+  if (wide && frame.channels == 1) ReduceWithSums<2, 1>(frame, max_value, region, size, dst);
+  if (wide && frame.channels == 3) ReduceWithSums<2, 3>(frame, max_value, region, size, dst);
+}
+
+void WriteLiveHeader(uint32_t width, uint32_t height, int channels, uint8_t *out) {
+  std::memcpy(out, kLiveImageMagic, 4);
+  for (int i = 0; i < 4; ++i) {
+    out[4 + i] = static_cast<uint8_t>(width >> (8 * i));
+    out[8 + i] = static_cast<uint8_t>(height >> (8 * i));
+  }
+  out[12] = static_cast<uint8_t>(channels);
+  out[13] = 8;
+  out[14] = out[15] = 0;
 }
 
 }  // namespace
@@ -203,44 +245,27 @@ ImageRegion ClipRegion(const ImageRegion &wanted, uint32_t width, uint32_t heigh
 }
 
 LiveImage ReduceFrame(const PngImage &frame, int bits, const ImageRegion &region, ImageSize size) {
-  if ((frame.bit_depth != 8 && frame.bit_depth != 16) || (frame.channels != 1 && frame.channels != 3))
-    throw std::invalid_argument("live image: a frame of 8 or 16 bits and 1 or 3 channels is needed");
-  const size_t bytes = static_cast<size_t>(frame.bit_depth / 8);
-  if (frame.samples.size() != static_cast<size_t>(frame.width) * frame.height * frame.channels * bytes)
-    throw std::invalid_argument("live image: the frame's samples do not match its size");
-  if (region.width == 0 || region.height == 0 || region.x > frame.width || region.y > frame.height ||
-      region.width > frame.width - region.x || region.height > frame.height - region.y)
-    throw std::invalid_argument("live image: the region " + std::to_string(region.width) + " x " +
-                                std::to_string(region.height) + " at " + std::to_string(region.x) + ", " +
-                                std::to_string(region.y) + " is not inside the frame of " +
-                                std::to_string(frame.width) + " x " + std::to_string(frame.height));
-  if (size.width == 0 || size.height == 0 || size.width > region.width || size.height > region.height)
-    throw std::invalid_argument("live image: the size must be 1 to the region's size in each direction");
-  const int significant = frame.bit_depth == 8 ? 8 : std::clamp(bits, 1, 16);
-
   LiveImage image;
+  image.channels = LiveChannels(frame, region, size);
   image.width = size.width;
   image.height = size.height;
-  image.channels = frame.channels == 3 ? 4 : 1;
-  image.samples.resize(static_cast<size_t>(size.width) * size.height * static_cast<size_t>(image.channels));
-  const uint32_t max_value = (uint32_t{1} << significant) - 1;
-  if (bytes == 1 && frame.channels == 1) ReduceWithSums<1, 1>(frame, max_value, region, size, &image);
-  if (bytes == 1 && frame.channels == 3) ReduceWithSums<1, 3>(frame, max_value, region, size, &image);
-  if (bytes == 2 && frame.channels == 1) ReduceWithSums<2, 1>(frame, max_value, region, size, &image);
-  if (bytes == 2 && frame.channels == 3) ReduceWithSums<2, 3>(frame, max_value, region, size, &image);
+  image.samples.resize(LiveSampleCount(size, image.channels));
+  ReduceInto(frame, bits, region, size, image.samples.data());
   return image;
 }
 
 std::vector<uint8_t> EncodeLiveImage(const LiveImage &image) {
   std::vector<uint8_t> out(kLiveImageHeaderSize + image.samples.size());
-  std::memcpy(out.data(), kLiveImageMagic, 4);
-  for (int i = 0; i < 4; ++i) {
-    out[4 + i] = static_cast<uint8_t>(image.width >> (8 * i));
-    out[8 + i] = static_cast<uint8_t>(image.height >> (8 * i));
-  }
-  out[12] = static_cast<uint8_t>(image.channels);
-  out[13] = 8;
+  WriteLiveHeader(image.width, image.height, image.channels, out.data());
   std::copy(image.samples.begin(), image.samples.end(), out.begin() + kLiveImageHeaderSize);
+  return out;
+}
+
+std::vector<uint8_t> ReduceAndEncode(const PngImage &frame, int bits, const ImageRegion &region, ImageSize size) {
+  const int channels = LiveChannels(frame, region, size);
+  std::vector<uint8_t> out(kLiveImageHeaderSize + LiveSampleCount(size, channels));
+  WriteLiveHeader(size.width, size.height, channels, out.data());
+  ReduceInto(frame, bits, region, size, out.data() + kLiveImageHeaderSize);
   return out;
 }
 

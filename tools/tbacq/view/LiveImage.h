@@ -62,4 +62,8 @@ constexpr size_t kLiveImageHeaderSize = 16;
 constexpr char kLiveImageMagic[4] = {'T', 'B', 'L', 'F'};
 std::vector<uint8_t> EncodeLiveImage(const LiveImage &image);
 
+// EncodeLiveImage(ReduceFrame(...)), reduced into the encoded buffer itself:
+// the live path makes each image once, without a copy of its samples.
+std::vector<uint8_t> ReduceAndEncode(const PngImage &frame, int bits, const ImageRegion &region, ImageSize size);
+
 }  // namespace tbacq

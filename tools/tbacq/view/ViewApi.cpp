@@ -4,11 +4,11 @@
 #include <atomic>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <cctype>
 #include <chrono>
 #include <iostream>
 #include <nlohmann/json.hpp>
 
+#include "AsciiCase.h"
 #include "halcon/HostErrors.h"
 #include "tbacq/InfoQueries.h"
 #include "tbacq/Session.h"
@@ -42,8 +42,7 @@ void Log(const std::string &text) {
   std::cerr << ("tbacq: view: " + text + "\n") << std::flush;
 }
 
-// Answers with what `make` gives, or with the refusal it throws; nothing
-// escapes.
+// Sends an answer that is ready; nothing where the answer is on its way.
 void Answer(HttpExchange &exchange, HttpResponse response) {
   exchange.Respond(std::move(response));
 }
@@ -91,13 +90,6 @@ void WarnAboutAllocations() {
 std::string HeaderText(const HttpRequest &request, const char *name) {
   const auto field = request.find(name);
   return field == request.end() ? std::string() : std::string(field->value());
-}
-
-bool SameFolder(const std::string &a, const std::string &b) {
-  const auto lower = [](unsigned char c) { return static_cast<char>(std::tolower(c)); };
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
-           return lower(static_cast<unsigned char>(x)) == lower(static_cast<unsigned char>(y));
-         });
 }
 
 // The code of a language whose literals need UTF-8 texts: a session with a
@@ -431,21 +423,16 @@ void ViewApi::PostOpen(const std::shared_ptr<ApiCall> &call) {
   const OpenOptions options = OpenOptionsFromJson(BodyObject(call->exchange->request()));
   const std::string id = call->camera;
   Reserve(id);
-  const bool queued = module_calls_.TryPost([this, call, options, id] {
-    Reply(*call->exchange, [&] {
-      std::shared_ptr<LiveCamera> camera;
-      try {
-        camera = OpenInto(id, options);
-      } catch (const ToolError &error) {
-        throw FromToolError(error);
-      }
+  try {
+    OnModulePool(call, [this, options, id] {
+      const std::shared_ptr<LiveCamera> camera = OpenInto(id, options);
       return JsonResponse(StateJson(std::stoi(id), camera->opened(), nullptr));
     });
-  });
-  if (!queued) {
+  } catch (...) {
+    // Not queued: the slot is free again.
     const std::lock_guard<std::mutex> lock(slots_mutex_);
     slots_[id].opening = false;
-    throw Busy("the module is busy with " + std::to_string(kModuleQueue) + " requests; try again");
+    throw;
   }
 }
 
@@ -601,8 +588,8 @@ void ViewApi::PostRecord(const std::shared_ptr<ApiCall> &call) {
                        "camera " + id + " is recording already; stop that recording or wait for its end",
                        {}};
       // Compared without case: on Windows "Line-A" and "line-a" are one folder.
-      if ((busy && SameFolder(slot.recording->path(), folder.path)) ||
-          (slot.starting_recording && SameFolder(slot.starting_folder, folder.path)))
+      if ((busy && tb::text::EqualsNoCase(slot.recording->path(), folder.path)) ||
+          (slot.starting_recording && tb::text::EqualsNoCase(slot.starting_folder, folder.path)))
         throw ApiError{http::status::conflict, "camera " + other_id + " records into " + folder.name + " already", {}};
     }
     slots_[id].starting_recording = true;
@@ -622,13 +609,8 @@ void ViewApi::PostRecord(const std::shared_ptr<ApiCall> &call) {
   // The folder is made and the camera described (its sensor probed) on the
   // camera's thread: it owns the handle, and no serving thread waits for the disk.
   OnCamera(camera, call, [this, camera, id, folder, request, starting](CameraHandle &handle) {
-    std::shared_ptr<LiveRecording> recording;
-    try {
-      recording = std::make_shared<LiveRecording>(folder, request.frames, request.seconds);
-      recording->Begin(DescribeCamera(session_, handle));
-    } catch (const ToolError &error) {
-      throw FromToolError(error);
-    }
+    const auto recording = std::make_shared<LiveRecording>(folder, request.frames, request.seconds);
+    recording->Begin(DescribeCamera(session_, handle));
     camera->Record(recording);
     std::shared_ptr<LiveRecording> earlier = recording;  // done: its writer has ended
     {
