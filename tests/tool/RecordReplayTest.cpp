@@ -18,6 +18,7 @@
 
 namespace fs = std::filesystem;
 using json = nlohmann::json;
+using tooltest::FilesIn;
 using tooltest::RunTbacq;
 
 namespace {
@@ -37,13 +38,6 @@ const char *const kCameras = R"({
      "mono": true, "fps": 200, "faults": {"no_frames": true}}
   ]
 })";
-
-std::set<std::string> FilesIn(const fs::path &dir) {
-  std::set<std::string> names;
-  if (fs::is_directory(dir))
-    for (const auto &entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
-  return names;
-}
 
 std::string FrameName(int number) {
   char name[32];

@@ -19,6 +19,7 @@
 #include "ToolRunner.h"
 
 namespace fs = std::filesystem;
+using tooltest::FilesIn;
 using tooltest::RunTbacq;
 
 namespace {
@@ -48,13 +49,6 @@ std::vector<std::string> Lines(const std::string &text) {
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
-}
-
-std::set<std::string> FilesIn(const fs::path &dir) {
-  std::set<std::string> names;
-  if (fs::is_directory(dir))
-    for (const auto &entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
-  return names;
 }
 
 std::string ReadText(const fs::path &path) {

@@ -71,4 +71,11 @@ RunResult RunTbacq(const std::vector<std::string> &args, const std::string &inpu
   return result;
 }
 
+std::set<std::string> FilesIn(const fs::path &dir) {
+  std::set<std::string> names;
+  if (fs::is_directory(dir))
+    for (const auto &entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
+  return names;
+}
+
 }  // namespace tooltest

@@ -1,7 +1,10 @@
 // Runs the built tbacq as a user would: arguments, optional standard input,
-// captured standard output and error, and the exit code.
+// captured standard output and error, and the exit code; and lists what it
+// wrote into a folder.
 #pragma once
 
+#include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,5 +21,8 @@ std::string TbacqPath();
 // Runs tbacq with the arguments (no shell interpretation of them) and the
 // given text on standard input (empty input when none).
 RunResult RunTbacq(const std::vector<std::string> &args, const std::string &input = {});
+
+// The names of the entries of a folder; none when it is missing.
+std::set<std::string> FilesIn(const std::filesystem::path &dir);
 
 }  // namespace tooltest

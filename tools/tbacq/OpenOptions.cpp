@@ -140,11 +140,13 @@ void OpenOptions::Set(const std::string &key, const std::string &text) {
   throw ToolError("open", "unknown open parameter '" + key + "' (known: " + known + ")", kExitUsage);
 }
 
+bool NoGenericGiven(const std::vector<halcon::Value> &generic) {
+  return generic.empty() || (generic.size() == 1 && generic[0].type == LONG_PAR && generic[0].l == -1);
+}
+
 void OpenOptions::AddGeneric(const std::string &text) {
-  // The single integer -1 stands for "no generic parameters"; the first real
-  // one replaces it.
-  if (params.generic.size() == 1 && params.generic[0].type == LONG_PAR && params.generic[0].l == -1)
-    params.generic.clear();
+  // The first real generic parameter replaces the "none given" marker.
+  if (NoGenericGiven(params.generic)) params.generic.clear();
   params.generic.push_back(halcon::Value::Str(text));
 }
 

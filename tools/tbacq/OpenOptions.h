@@ -46,6 +46,10 @@ const std::vector<OpenKey> &OpenKeys();
 // The key named by `name` or its alias, in any case; null when there is none.
 const OpenKey *FindOpenKey(const std::string &name);
 
+// Whether a list of generic parameters gives none: it is empty, or it is the
+// host's "none given" marker, the single integer -1.
+bool NoGenericGiven(const std::vector<halcon::Value> &generic);
+
 struct OpenOptions {
   halcon::OpenOptions params;  // as the host's driver takes them
   OpenOptions();               // device "default": the first camera found

@@ -27,7 +27,7 @@ void Progress::Update(uint64_t done, double fps) {
       std::fprintf(stream_, "grabbed %llu  %.1f fps\n", static_cast<unsigned long long>(done), fps);
     }
   } else if (terminal_) {
-    const int filled = total_ ? static_cast<int>(done * kBarWidth / total_) : kBarWidth;
+    const int filled = static_cast<int>(done * kBarWidth / total_);
     std::string bar(static_cast<size_t>(filled), '#');
     bar.append(static_cast<size_t>(kBarWidth - filled), '.');
     std::fprintf(stream_, "\r[%s] %llu/%llu  %.1f fps", bar.c_str(), static_cast<unsigned long long>(done),

@@ -72,7 +72,7 @@ std::vector<std::string> DefaultModuleCandidates() {
     fs::path root = tool_dir;
     bool installed = true;
     for (auto part = parts.rbegin(); part != parts.rend() && installed; ++part) {
-      installed = tb::text::AsciiLower(root.filename().string()) == tb::text::AsciiLower(part->string());
+      installed = tb::text::EqualsNoCase(root.filename().string(), part->string());
       root = root.parent_path();
     }
     if (installed) candidates.push_back((root / module_in_halcon).string());

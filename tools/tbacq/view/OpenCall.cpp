@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "tbacq/OpenOptions.h"
+
 namespace tbacq {
 namespace {
 
@@ -17,8 +19,6 @@ CodeArgument Text(const char *field, size_t size) {
 
 std::vector<CodeArgument> OpenFramegrabberArguments(const OpenedCamera &camera) {
   const AcqOpenParams &open = camera.open;
-  const bool no_generic = camera.generic.empty() || (camera.generic.size() == 1 && camera.generic[0].type == LONG_PAR &&
-                                                     camera.generic[0].l == -1);
   return {One(halcon::Value::Str("Talbrix")),
           One(halcon::Value::Int(open.horizontal_resolution)),
           One(halcon::Value::Int(open.vertical_resolution)),
@@ -29,7 +29,7 @@ std::vector<CodeArgument> OpenFramegrabberArguments(const OpenedCamera &camera) 
           One(halcon::Value::Str("default")),
           One(halcon::Value::Int(open.bits_per_channel)),
           Text(open.color_space, sizeof open.color_space),
-          no_generic ? One(halcon::Value::Int(-1)) : CodeArgument{camera.generic, true},
+          NoGenericGiven(camera.generic) ? One(halcon::Value::Int(-1)) : CodeArgument{camera.generic, true},
           One(halcon::Value::Str(open.external_trigger ? "true" : "false")),
           Text(open.camera_type, sizeof open.camera_type),
           Text(open.device, sizeof open.device),

@@ -1,6 +1,6 @@
 // The arguments of HALCON's open_framegrabber for the camera of a session, in
 // the operator's order (Name, HorizontalResolution, ..., Device, Port, LineIn),
-// for the code generators of the languages other than HDevelop.
+// for the code generators of every language.
 #pragma once
 
 #include <string>

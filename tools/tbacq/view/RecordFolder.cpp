@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <string_view>
 #include <vector>
 
+#include "AsciiCase.h"
 #include "tbacq/view/ApiRequest.h"
 
 namespace fs = std::filesystem;
@@ -28,18 +30,14 @@ bool Allowed(char c) {
   return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.' || c == ' ';
 }
 
-std::string Upper(std::string text) {
-  for (char &c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
-
 bool IsDeviceName(const std::string &part) {
-  std::string base = Upper(part.substr(0, part.find('.')));
-  while (!base.empty() && base.back() == ' ') base.pop_back();
+  std::string_view base = std::string_view(part).substr(0, part.find('.'));
+  while (!base.empty() && base.back() == ' ') base.remove_suffix(1);
   for (const char *device : kDeviceNames)
-    if (base == device) return true;
+    if (tb::text::EqualsNoCase(base, device)) return true;
   for (const char *device : kNumberedDevices)
-    if (base.size() == 4 && base.compare(0, 3, device) == 0 && std::isdigit(static_cast<unsigned char>(base[3])))
+    if (base.size() == 4 && tb::text::EqualsNoCase(base.substr(0, 3), device) &&
+        std::isdigit(static_cast<unsigned char>(base[3])))
       return true;
   return false;
 }

@@ -1,17 +1,12 @@
 #include "tbacq/view/SessionCode.h"
 
-#include <cstring>
-
 #include "tbacq/OpenOptions.h"
 #include "tbacq/Quoted.h"
 #include "tbacq/Values.h"
+#include "tbacq/view/OpenCall.h"
 
 namespace tbacq {
 namespace {
-
-std::string FieldText(const char *field, size_t size) {
-  return std::string(field, strnlen(field, size));
-}
 
 bool Writable(const halcon::Value &value) {
   return value.type != STRING_PAR || !HasControlCharacter(value.s);
@@ -19,6 +14,14 @@ bool Writable(const halcon::Value &value) {
 
 std::string HDevelopValue(const halcon::Value &value) {
   return value.type == STRING_PAR ? HDevelopString(value.s) : CodeNumber(value);
+}
+
+// An argument as HDevelop writes it: a value, or a tuple as [a, b].
+std::string HDevelopArgument(const CodeArgument &argument) {
+  if (!argument.tuple) return HDevelopValue(argument.values.at(0));
+  std::string list;
+  for (const halcon::Value &value : argument.values) list += (list.empty() ? "" : ", ") + HDevelopValue(value);
+  return "[" + list + "]";
 }
 
 std::string ScriptValue(const halcon::Value &value) {
@@ -52,32 +55,14 @@ std::string HDevelopString(const std::string &text) {
 }
 
 std::string HDevelopCode(const SessionRecord &record) {
-  const AcqOpenParams &open = record.camera.open;
-  const std::string color_space = FieldText(open.color_space, sizeof open.color_space);
-  const std::string camera_type = FieldText(open.camera_type, sizeof open.camera_type);
-  const std::string device = FieldText(open.device, sizeof open.device);
-  bool writable =
-      !HasControlCharacter(color_space) && !HasControlCharacter(camera_type) && !HasControlCharacter(device);
-  std::string generic = "-1";
-  if (!record.camera.generic.empty() &&
-      !(record.camera.generic.size() == 1 && record.camera.generic[0].type == LONG_PAR &&
-        record.camera.generic[0].l == -1)) {
-    generic.clear();
-    for (const halcon::Value &value : record.camera.generic) {
-      writable = writable && Writable(value);
-      generic += (generic.empty() ? "" : ", ") + HDevelopValue(value);
-    }
-    generic = "[" + generic + "]";
+  std::string arguments;
+  bool writable = true;
+  for (const CodeArgument &argument : OpenFramegrabberArguments(record.camera)) {
+    for (const halcon::Value &value : argument.values) writable = writable && Writable(value);
+    arguments += HDevelopArgument(argument) + ", ";
   }
   std::string code = writable
-                         ? "open_framegrabber ('Talbrix', " + std::to_string(open.horizontal_resolution) + ", " +
-                               std::to_string(open.vertical_resolution) + ", " + std::to_string(open.image_width) +
-                               ", " + std::to_string(open.image_height) + ", " + std::to_string(open.start_row) + ", " +
-                               std::to_string(open.start_col) + ", 'default', " +
-                               std::to_string(open.bits_per_channel) + ", " + HDevelopString(color_space) + ", " +
-                               generic + ", " + (open.external_trigger ? "'true'" : "'false'") + ", " +
-                               HDevelopString(camera_type) + ", " + HDevelopString(device) + ", " +
-                               std::to_string(open.port) + ", " + std::to_string(open.line_in) + ", AcqHandle)\n"
+                         ? "open_framegrabber (" + arguments + "AcqHandle)\n"
                          : "* left out: open_framegrabber, a text of the open parameters holds a control character\n";
   for (const auto &[name, value] : record.changes) {
     if (HasControlCharacter(name) || !Writable(value)) {
