@@ -158,10 +158,8 @@ bool IsConsole(HANDLE handle) {
 std::string MachineRegistryLanguage() {
   const std::string company = MachineValue(tb::platform::kRegCompanyKey, tb::platform::kRegCompanyValue);
   if (company.empty()) return {};
-  std::string key = tb::platform::kRegSettingsKeyFormat;
-  const size_t at = key.find("%s");
-  if (at != std::string::npos) key.replace(at, 2, company);
-  return MachineValue(key, tb::platform::kRegLanguageValue);
+  return MachineValue(tb::platform::CompanyKey(tb::platform::kRegSettingsKeyFormat, company),
+                      tb::platform::kRegLanguageValue);
 }
 
 void PrepareConsoleOutput() {

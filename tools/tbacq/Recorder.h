@@ -41,6 +41,7 @@ struct RecordedCamera {
 RecordedCamera DescribeCamera(const Session &session, CameraHandle &handle);
 
 constexpr uint64_t kMostRecordedFrames = 999999;  // six digits keep the names in frame order
+constexpr double kMostRecordedSeconds = 86400;    // a day
 constexpr const char *kCameraFileName = "camera.json";
 
 class Recorder {

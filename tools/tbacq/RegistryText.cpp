@@ -16,11 +16,8 @@ using tb::platform::RegistryFile;
 constexpr const char *kMachineRoot = "HKEY_LOCAL_MACHINE\\";
 
 // A key path below HKEY_LOCAL_MACHINE from one of the module's key formats.
-std::string MachineKey(const std::string &format, const std::string &company) {
-  std::string path = format;
-  const size_t at = path.find("%s");
-  if (at != std::string::npos) path.replace(at, 2, company);
-  return kMachineRoot + path;
+std::string MachineKey(const char *format, const std::string &company) {
+  return kMachineRoot + tb::platform::CompanyKey(format, company);
 }
 
 const std::string *Company(const RegistryFile &file) {

@@ -418,7 +418,7 @@ int RunRecordCommand(const tbacq::GlobalOptions &global, const RecordArgs &args)
   plan.async = true;
   if (!args.count.empty()) plan.count = WholeNumber("record --count", args.count, 1, tbacq::kMostRecordedFrames);
   if (!args.seconds.empty()) {
-    plan.seconds = Seconds("record --seconds", args.seconds, 86400);
+    plan.seconds = Seconds("record --seconds", args.seconds, tbacq::kMostRecordedSeconds);
     plan.count = tbacq::kMostRecordedFrames;
   }
   if (!args.timeout.empty())

@@ -3,6 +3,8 @@
 // settings keys. The "Language" texts are those of Languages.h.
 #pragma once
 
+#include <string>
+
 namespace tb::platform {
 
 // Machines without a registry keep it in a registry-export file: the one
@@ -18,5 +20,14 @@ constexpr const char *kRegSdkKeyFormat = "Software\\%s\\Settings_X64";
 constexpr const char *kRegSettingsKeyFormat = "Software\\%s\\Settings";
 constexpr const char *kRegLanguageValue = "Language";
 constexpr const char *kRegSdkPathValue = "SdkPath";
+
+// A settings key with the company's name in its "%s" (a key without one as it
+// is), for the tools; the module fills fixed buffers with snprintf.
+inline std::string CompanyKey(const char *format, const std::string &company) {
+  std::string key = format;
+  const size_t at = key.find("%s");
+  if (at != std::string::npos) key.replace(at, 2, company);
+  return key;
+}
 
 }  // namespace tb::platform

@@ -81,7 +81,6 @@ struct RecordRequest {
   std::optional<uint64_t> frames;  // 1 to kMostRecordedFrames
   std::optional<double> seconds;   // above 0, at most kMostRecordedSeconds
 };
-constexpr double kMostRecordedSeconds = 86400;
 RecordRequest RecordRequestFromJson(const nlohmann::json &body);
 
 }  // namespace tbacq
